@@ -1,0 +1,23 @@
+#ifndef NSPR_LARGEFILE_CHECK_BYTE_CHECK_H
+#define NSPR_LARGEFILE_CHECK_BYTE_CHECK_H
+
+#include <prtypes.h>
+
+// Judges the results of the probes against the test file's pattern, where the
+// byte at offset o holds o mod 256. Each returns true when the probe passed and
+// otherwise writes a three-line report to standard output.
+//
+// The reports leave standard output in upper-case hexadecimal with fill '0',
+// so the offset in the first line of every report after the first one is
+// written in upper case.
+
+// value is the byte read from offset.
+bool check_byte(unsigned char value, PRInt64 offset);
+
+// result is what PR_Read returned for a one-byte read at offset.
+bool check_read(PRInt32 result, PRInt64 offset);
+
+// position is what PR_Seek64 returned when asked for offset from the start.
+bool check_seek(PRInt64 position, PRInt64 offset);
+
+#endif

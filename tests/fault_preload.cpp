@@ -1,0 +1,135 @@
+// Preloaded under the program to make its file calls on the test file fail
+// the way a broken platform would. FAULT names the fault:
+//   eof_past_4g   reads at or past 4 GiB find the end of the file
+//   read_error    every read fails with EIO
+//   seek_low32    seeks lose the high 32 bits of their offset
+//   seek_error    seeks past 4 GiB fail with EINVAL
+//   write_enospc  every write fails with ENOSPC
+//   open_eacces   the file cannot be opened or created
+// Calls on other files, standard output among them, pass through untouched.
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+
+const char test_file_name[] = "testlargefile.txt";
+const std::int64_t four_gib = std::int64_t{1} << 32;
+
+bool fault_is(const char* name) {
+  const char* fault = std::getenv("FAULT");
+  return fault && std::strcmp(fault, name) == 0;
+}
+
+bool names_test_file(const char* path) {
+  const std::size_t n = std::strlen(path), m = sizeof test_file_name - 1;
+  return n >= m && std::strcmp(path + n - m, test_file_name) == 0;
+}
+
+bool is_test_file(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n < 0)
+    return false;
+  target[n] = '\0';
+  return names_test_file(target);
+}
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+int fail(int error) {
+  errno = error;
+  return -1;
+}
+
+template <typename Off, typename F>
+Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
+  if (is_test_file(fd) && static_cast<std::int64_t>(offset) >= four_gib) {
+    if (fault_is("seek_low32"))
+      offset = static_cast<Off>(static_cast<std::uint32_t>(offset));
+    else if (fault_is("seek_error"))
+      return fail(EINVAL);
+  }
+  return real_seek(fd, offset, whence);
+}
+
+template <typename F>
+int faulty_open(F real_open, const char* path, int flags, va_list args) {
+  const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+  if (fault_is("open_eacces") && names_test_file(path))
+    return fail(EACCES);
+  return real_open(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t read(int fd, void* buf, size_t count) {
+  static auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");
+  if (is_test_file(fd)) {
+    if (fault_is("read_error"))
+      return fail(EIO);
+    if (fault_is("eof_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib)
+      return 0;
+  }
+  return real_read(fd, buf, count);
+}
+
+ssize_t write(int fd, const void* buf, size_t count) {
+  static auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (fault_is("write_enospc") && is_test_file(fd))
+    return fail(ENOSPC);
+  return real_write(fd, buf, count);
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int count) {
+  static auto real_writev =
+      real<ssize_t (*)(int, const struct iovec*, int)>("writev");
+  if (fault_is("write_enospc") && is_test_file(fd))
+    return fail(ENOSPC);
+  return real_writev(fd, iov, count);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  static auto real_lseek = real<off_t (*)(int, off_t, int)>("lseek");
+  return faulty_seek(real_lseek, fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) {
+  static auto real_lseek64 = real<off64_t (*)(int, off64_t, int)>("lseek64");
+  return faulty_seek(real_lseek64, fd, offset, whence);
+}
+
+int open(const char* path, int flags, ...) {
+  static auto real_open = real<int (*)(const char*, int, ...)>("open");
+  va_list args;
+  va_start(args, flags);
+  const int fd = faulty_open(real_open, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+  static auto real_open64 = real<int (*)(const char*, int, ...)>("open64");
+  va_list args;
+  va_start(args, flags);
+  const int fd = faulty_open(real_open64, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+}  // extern "C"

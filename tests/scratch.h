@@ -1,0 +1,39 @@
+#ifndef NSPR_LARGEFILE_CHECK_TESTS_SCRATCH_H
+#define NSPR_LARGEFILE_CHECK_TESTS_SCRATCH_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Helpers shared by the tests: scratch directories and test file fixtures.
+
+// A new empty directory inside the tests' own temporary directory.
+std::string make_scratch_dir();
+// Removes a directory and everything in it.
+void remove_tree(const std::string& path);
+// Free bytes on the file system holding path.
+std::uint64_t free_bytes(const std::string& path);
+
+// The test file's pattern byte at offset.
+unsigned char pattern_at(std::uint64_t offset);
+// Writes `count` bytes of pattern into path at offset, creating it if needed.
+void write_pattern(const std::string& path, std::uint64_t offset,
+                   std::uint64_t count);
+// Writes raw bytes into path at offset, creating it if needed.
+void write_bytes(const std::string& path, std::uint64_t offset,
+                 const std::string& bytes);
+void set_length(const std::string& path, std::uint64_t length);
+std::string read_bytes(const std::string& path, std::uint64_t offset,
+                       std::uint64_t count);
+std::uint64_t file_length(const std::string& path);
+// Offset of the first byte of path that breaks the pattern, or its length.
+std::uint64_t first_pattern_break(const std::string& path);
+
+using byte_override = std::pair<std::uint64_t, unsigned char>;
+// A sparse 5 GiB test file holding the pattern where the probes read (and a
+// little around them), then the given wrong bytes.
+void make_sparse_test_file(const std::string& path,
+                           const std::vector<byte_override>& wrong = {});
+
+#endif

@@ -1,0 +1,103 @@
+#include "test_file.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "scratch.h"
+
+namespace {
+
+// Small enough to write in a moment; not a multiple of 256, so that the last
+// block is partial too.
+const std::uint64_t target = 3000;
+
+class PrepareTestFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = make_scratch_dir();
+    path = dir + "/" + test_file_name;
+  }
+  void TearDown() override { remove_tree(dir); }
+
+  bool prepare() {
+    refusal.clear();
+    return prepare_test_file(path, &refusal, target);
+  }
+
+  std::string dir, path, refusal;
+};
+
+TEST_F(PrepareTestFile, NameIsTheOneUsersAreToldToDelete) {
+  EXPECT_STREQ(test_file_name, "testlargefile.txt");
+  EXPECT_EQ(test_file_length, 5ull << 30);
+}
+
+TEST_F(PrepareTestFile, CreatesAMissingFile) {
+  EXPECT_TRUE(prepare());
+  EXPECT_EQ(refusal, "");
+  EXPECT_EQ(file_length(path), target);
+  EXPECT_EQ(first_pattern_break(path), target);
+}
+
+struct short_file {
+  const char* name;
+  std::uint64_t length;
+  bool of_pattern;  // else of 'x' bytes, which the completion must keep
+};
+
+class CompletesAShortFile : public PrepareTestFile,
+                            public ::testing::WithParamInterface<short_file> {};
+
+TEST_P(CompletesAShortFile, FromItsLengthOn) {
+  const short_file& f = GetParam();
+  if (f.of_pattern)
+    write_pattern(path, 0, f.length);
+  else
+    write_bytes(path, 0, std::string(f.length, 'x'));
+  set_length(path, f.length);
+  const std::string before = read_bytes(path, 0, f.length);
+
+  EXPECT_TRUE(prepare());
+  ASSERT_EQ(file_length(path), target);
+  EXPECT_EQ(read_bytes(path, 0, f.length), before);
+  const std::string tail = read_bytes(path, f.length, target - f.length);
+  for (std::uint64_t i = 0; i < tail.size(); ++i)
+    ASSERT_EQ(static_cast<unsigned char>(tail[i]), pattern_at(f.length + i))
+        << "at offset " << f.length + i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CompletesAShortFile,
+    ::testing::Values(short_file{"empty", 0, false},
+                      short_file{"one_byte", 1, false},
+                      short_file{"off_block_boundary", 300, false},
+                      short_file{"on_block_boundary", 512, false},
+                      short_file{"cut_short_pattern", 2049, true},
+                      short_file{"one_byte_short", target - 1, true}),
+    [](const ::testing::TestParamInfo<short_file>& info) {
+      return std::string(info.param.name);
+    });
+
+class LeavesALongEnoughFile
+    : public PrepareTestFile,
+      public ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(LeavesALongEnoughFile, AsItWas) {
+  const std::string content(GetParam(), 'y');
+  write_bytes(path, 0, content);
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  EXPECT_TRUE(prepare());
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(read_bytes(path, 0, GetParam() + 1), content);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LeavesALongEnoughFile,
+                         ::testing::Values(target, target + 1, 2 * target));
+
+}  // namespace
