@@ -255,6 +255,28 @@ TEST_F(CheckRun, DanglingLinkCreatesNothing) {
   EXPECT_NE(access((dir + "/target").c_str(), F_OK), 0);
 }
 
+// The length of a file past 4 GiB must be seen exactly, also by a 32-bit
+// program, for it to be completed rather than left short.
+TEST_F(CheckRun, CompletesAFileCutShortPast4GiB) {
+  const std::uint64_t cut = 0x100000010;
+  if (free_bytes(dir) < five_gib - cut + (1ull << 30))
+    GTEST_SKIP() << "completing the file needs 2 GiB free in " << dir;
+  make_sparse_test_file(path);
+  set_length(path, cut);
+
+  const program_result r = run_program(dir);
+  EXPECT_EQ(r.out, notice(dir));
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(file_length(path), five_gib);
+  for (const std::uint64_t at : {cut - 16, five_gib - 256}) {
+    const std::string bytes = read_bytes(path, at, 256);
+    ASSERT_EQ(bytes.size(), 256u);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      ASSERT_EQ(static_cast<unsigned char>(bytes[i]), pattern_at(at + i))
+          << "at offset " << at + i;
+  }
+}
+
 TEST_F(CheckRun, FirstRunWritesTheWholePatternAndALaterRunReusesIt) {
   if (free_bytes(dir) < five_gib + (1ull << 30))
     GTEST_SKIP() << "the real first run needs 6 GiB free in " << dir;
