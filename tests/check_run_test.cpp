@@ -1,5 +1,5 @@
 // The program end to end, on small fixtures in a temporary directory of each
-// test's own.
+// test's own, or under Wine in the Wine prefix's temporary directory.
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,21 +14,45 @@ namespace {
 
 const std::uint64_t five_gib = 0x140000000;
 
-std::string notice(const std::string& dir) {
-  return "----------------------------------------------------\n"
-         "Please delete file " + dir + "/testlargefile.txt\n"
-         "----------------------------------------------------\n";
-}
+#define SKIP_UNLESS_POSIX_PROGRAM() \
+  if (!posix_program())              \
+  GTEST_SKIP() << "needs TMPDIR or LD_PRELOAD, which only a POSIX program has"
 
 class CheckRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = make_scratch_dir();
+    std::string shown_dir;
+    shared_dir = fixed_temp_dir(&dir, &shown_dir);
+    if (!shared_dir) {
+      dir = make_scratch_dir();
+      shown_dir = dir + "/";
+    }
     path = dir + "/testlargefile.txt";
+    shown_path = shown_dir + "testlargefile.txt";
+    victim = dir + "/victim";
+    remove_own_files();
   }
-  void TearDown() override { remove_tree(dir); }
+  void TearDown() override {
+    if (shared_dir)
+      remove_own_files();
+    else
+      remove_tree(dir);
+  }
+  void remove_own_files() {
+    remove_tree(path);
+    remove_tree(victim);
+  }
 
-  std::string dir, path;
+  // Reports followed by the deletion notice, as the program writes them.
+  std::string output(const std::string& reports = "") const {
+    return console_text(reports +
+                        "----------------------------------------------------\n"
+                        "Please delete file " + shown_path + "\n"
+                        "----------------------------------------------------\n");
+  }
+
+  bool shared_dir = false;
+  std::string dir, path, shown_path, victim;
 };
 
 TEST_F(CheckRun, PassesOnACompleteFileAndLeavesItAsItWas) {
@@ -37,7 +61,7 @@ TEST_F(CheckRun, PassesOnACompleteFileAndLeavesItAsItWas) {
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, notice(dir));
+  EXPECT_EQ(r.out, output());
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -59,7 +83,7 @@ class WrongBytes : public CheckRun,
 TEST_P(WrongBytes, AreReportedAndFailTheRun) {
   make_sparse_test_file(path, GetParam().wrong);
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, GetParam().reports + notice(dir));
+  EXPECT_EQ(r.out, output(GetParam().reports));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
 }
@@ -104,10 +128,11 @@ class Fault : public CheckRun, public ::testing::WithParamInterface<fault_case> 
 };
 
 TEST_P(Fault, IsReportedAndFailsTheRun) {
+  SKIP_UNLESS_POSIX_PROGRAM();
   if (GetParam().with_file)
     make_sparse_test_file(path);
   const program_result r = run_program(dir, GetParam().fault);
-  EXPECT_EQ(r.out, GetParam().reports + notice(dir));
+  EXPECT_EQ(r.out, output(GetParam().reports));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
 }
@@ -171,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(CheckRun, EndsSilentlyWhenTheFileCannotBeCreated) {
+  SKIP_UNLESS_POSIX_PROGRAM();
   const program_result r = run_program(dir, "open_eacces");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -179,6 +205,7 @@ TEST_F(CheckRun, EndsSilentlyWhenTheFileCannotBeCreated) {
 }
 
 TEST_F(CheckRun, EndsSilentlyWhenTmpdirIsNoDirectory) {
+  SKIP_UNLESS_POSIX_PROGRAM();
   const std::string file = dir + "/file";
   write_bytes(file, 0, "x");
   for (const std::string& tmpdir : {dir + "/missing", file}) {
@@ -189,6 +216,21 @@ TEST_F(CheckRun, EndsSilentlyWhenTmpdirIsNoDirectory) {
   }
   EXPECT_NE(access((dir + "/missing").c_str(), F_OK), 0);
   EXPECT_EQ(read_bytes(file, 0, 2), "x");
+  remove_tree(file);
+}
+
+// Windows names a temporary directory whether or not it exists.
+TEST_F(CheckRun, EndsSilentlyWhenTheTempDirIsGone) {
+  if (posix_program())
+    GTEST_SKIP() << "a POSIX program checks TMPDIR itself";
+  const std::string away = dir + ".away";
+  ASSERT_EQ(rename(dir.c_str(), away.c_str()), 0);
+  const program_result r = run_program(dir);
+  ASSERT_EQ(rename(away.c_str(), dir.c_str()), 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 // What someone else may have put at the test file's name in a shared
@@ -197,21 +239,23 @@ struct planted_case {
   const char* name;
   const char* reason;
   void (*plant)(const std::string& path, const std::string& victim);
+  bool on_windows_too;
 };
 
 class Planted : public CheckRun,
                 public ::testing::WithParamInterface<planted_case> {};
 
 TEST_P(Planted, IsRefusedWithoutWritingAnything) {
+  if (!GetParam().on_windows_too)
+    SKIP_UNLESS_POSIX_PROGRAM();
   if (std::string(GetParam().name) == "other_users_file" && geteuid() != 0)
     GTEST_SKIP() << "giving a file to another user needs root";
-  const std::string victim = dir + "/victim";
   write_bytes(victim, 0, "precious");
   GetParam().plant(path, victim);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, "Error, will not use " + path + ": " + GetParam().reason +
-                       "\n");
+  EXPECT_EQ(r.out, console_text("Error, will not use " + shown_path + ": " +
+                                GetParam().reason + "\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, status_not_run);
   EXPECT_EQ(read_bytes(victim, 0, 100), "precious");
@@ -223,36 +267,44 @@ INSTANTIATE_TEST_SUITE_P(
         planted_case{"link_to_a_file", "it is a symbolic link",
                      [](const std::string& p, const std::string& v) {
                        ASSERT_EQ(symlink(v.c_str(), p.c_str()), 0);
-                     }},
+                     },
+                     false},
         planted_case{"dangling_link", "it is a symbolic link",
                      [](const std::string& p, const std::string& v) {
                        ASSERT_EQ(symlink((v + "-new").c_str(), p.c_str()), 0);
-                     }},
+                     },
+                     false},
         planted_case{"directory", "it is not a regular file",
                      [](const std::string& p, const std::string&) {
                        ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
-                     }},
+                     },
+                     true},
         planted_case{"fifo", "it is not a regular file",
                      [](const std::string& p, const std::string&) {
                        ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
-                     }},
+                     },
+                     false},
         planted_case{"hard_link", "it has other hard links",
                      [](const std::string& p, const std::string& v) {
                        ASSERT_EQ(link(v.c_str(), p.c_str()), 0);
-                     }},
+                     },
+                     true},
         planted_case{"other_users_file", "it belongs to another user",
                      [](const std::string& p, const std::string&) {
                        write_bytes(p, 0, "short");
                        ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
-                     }}),
+                     },
+                     false}),
     [](const ::testing::TestParamInfo<planted_case>& info) {
       return std::string(info.param.name);
     });
 
 TEST_F(CheckRun, DanglingLinkCreatesNothing) {
+  SKIP_UNLESS_POSIX_PROGRAM();
   ASSERT_EQ(symlink((dir + "/target").c_str(), path.c_str()), 0);
   run_program(dir);
   EXPECT_NE(access((dir + "/target").c_str(), F_OK), 0);
+  remove_tree(dir + "/target");
 }
 
 // The length of a file past 4 GiB must be seen exactly, also by a 32-bit
@@ -265,7 +317,7 @@ TEST_F(CheckRun, CompletesAFileCutShortPast4GiB) {
   set_length(path, cut);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, notice(dir));
+  EXPECT_EQ(r.out, output());
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(file_length(path), five_gib);
   for (const std::uint64_t at : {cut - 16, five_gib - 256}) {
@@ -281,7 +333,7 @@ TEST_F(CheckRun, FirstRunWritesTheWholePatternAndALaterRunReusesIt) {
   if (free_bytes(dir) < five_gib + (1ull << 30))
     GTEST_SKIP() << "the real first run needs 6 GiB free in " << dir;
   const program_result first = run_program(dir);
-  EXPECT_EQ(first.out, notice(dir));
+  EXPECT_EQ(first.out, output());
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(first.status, 0);
   ASSERT_EQ(file_length(path), five_gib);
@@ -290,7 +342,7 @@ TEST_F(CheckRun, FirstRunWritesTheWholePatternAndALaterRunReusesIt) {
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   const program_result later = run_program(dir);
-  EXPECT_EQ(later.out, notice(dir));
+  EXPECT_EQ(later.out, output());
   EXPECT_EQ(later.status, 0);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);

@@ -1,6 +1,8 @@
 #include "run_program.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,7 +16,7 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload;
+std::string program, preload, runner;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,11 +30,13 @@ std::vector<std::string> child_environment(const std::string& tmpdir,
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("LD_PRELOAD=", 0) != 0 &&
+    if ((entry.rfind("TMPDIR=", 0) != 0 || !posix_program()) &&
+        entry.rfind("LD_PRELOAD=", 0) != 0 &&
         entry.rfind("FAULT=", 0) != 0)
       env.push_back(entry);
   }
-  env.push_back("TMPDIR=" + tmpdir);
+  if (posix_program())
+    env.push_back("TMPDIR=" + tmpdir);
   if (fault) {
     if (preload.empty())
       throw std::runtime_error("no --preload=PATH to inject " +
@@ -60,13 +64,43 @@ void take_program_arguments(int argc, char** argv) {
       program = arg.substr(10);
     else if (arg.rfind("--preload=", 0) == 0)
       preload = arg.substr(10);
+    else if (arg.rfind("--runner=", 0) == 0)
+      runner = arg.substr(9);
   }
+}
+
+bool posix_program() { return runner.empty(); }
+
+bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir) {
+  if (posix_program())
+    return false;
+  const char* prefix = std::getenv("WINEPREFIX");
+  const struct passwd* user = getpwuid(geteuid());
+  if (!prefix || !user)
+    throw std::runtime_error("under Wine, WINEPREFIX and the user must be known");
+  *host_dir = std::string(prefix) + "/drive_c/users/" + user->pw_name + "/Temp";
+  *shown_dir = std::string("C:\\users\\") + user->pw_name + "\\Temp\\";
+  return true;
+}
+
+std::string console_text(const std::string& text) {
+  if (posix_program())
+    return text;
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n')
+      crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
 }
 
 program_result run_program(const std::string& tmpdir, const char* fault) {
   if (program.empty())
     throw std::runtime_error("no --program=PATH to run");
   std::vector<std::string> argv{program};
+  if (!runner.empty())
+    argv.insert(argv.begin(), runner);
   std::vector<std::string> env = child_environment(tmpdir, fault);
   std::vector<char*> argv_p = pointers(argv), env_p = pointers(env);
   const std::string outputs = make_scratch_dir();
@@ -80,7 +114,7 @@ program_result run_program(const std::string& tmpdir, const char* fault) {
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
         dup2(err, 2) < 0)
       _exit(127);
-    execve(argv_p[0], argv_p.data(), env_p.data());
+    execvpe(argv_p[0], argv_p.data(), env_p.data());
     _exit(127);
   }
   int wait_status = 0;

@@ -1,48 +1,44 @@
 #include "scratch.h"
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <ftw.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const std::uint64_t five_gib = 0x140000000;
 
-int open_or_throw(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0)
+std::fstream open_or_throw(const std::string& path, std::ios::openmode mode) {
+  std::fstream file(path, mode | std::ios::binary);
+  if (!file)
     throw std::runtime_error("cannot open " + path);
-  return fd;
-}
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-  return remove(path);
+  return file;
 }
 
 }  // namespace
 
 std::string make_scratch_dir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") +
-                      "/nspr-largefile-check-test.XXXXXX";
-  if (!mkdtemp(&templ[0]))
-    throw std::runtime_error("mkdtemp failed for " + templ);
-  return templ;
+  std::random_device random;
+  for (;;) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("nspr-largefile-check-test-" + std::to_string(random()));
+    if (fs::create_directory(dir))
+      return dir.string();
+  }
 }
 
 void remove_tree(const std::string& path) {
-  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
 }
 
 std::uint64_t free_bytes(const std::string& path) {
-  struct statvfs vfs;
-  if (statvfs(path.c_str(), &vfs) != 0)
-    return 0;
-  return std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
+  std::error_code error;
+  const fs::space_info space = fs::space(path, error);
+  return error ? 0 : space.available;
 }
 
 unsigned char pattern_at(std::uint64_t offset) {
@@ -59,58 +55,51 @@ void write_pattern(const std::string& path, std::uint64_t offset,
 
 void write_bytes(const std::string& path, std::uint64_t offset,
                  const std::string& bytes) {
-  const int fd = open_or_throw(path, O_WRONLY | O_CREAT);
-  const ssize_t n = pwrite(fd, bytes.data(), bytes.size(),
-                           static_cast<off_t>(offset));
-  close(fd);
-  if (n != static_cast<ssize_t>(bytes.size()))
+  if (!fs::exists(path))
+    open_or_throw(path, std::ios::out);
+  std::fstream file = open_or_throw(path, std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file)
     throw std::runtime_error("cannot write " + path);
 }
 
 void set_length(const std::string& path, std::uint64_t length) {
-  if (truncate(path.c_str(), static_cast<off_t>(length)) != 0)
-    throw std::runtime_error("cannot set the length of " + path);
+  fs::resize_file(path, length);
 }
 
 std::string read_bytes(const std::string& path, std::uint64_t offset,
                        std::uint64_t count) {
-  const int fd = open_or_throw(path, O_RDONLY);
+  std::fstream file = open_or_throw(path, std::ios::in);
   std::string bytes(count, '\0');
-  const ssize_t n = pread(fd, &bytes[0], count, static_cast<off_t>(offset));
-  close(fd);
-  bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(&bytes[0], static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
   return bytes;
 }
 
 std::uint64_t file_length(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0)
-    throw std::runtime_error("cannot stat " + path);
-  return static_cast<std::uint64_t>(st.st_size);
+  return fs::file_size(path);
 }
 
 std::uint64_t first_pattern_break(const std::string& path) {
-  const int fd = open_or_throw(path, O_RDONLY);
-  std::vector<unsigned char> buffer(1 << 20);
+  std::fstream file = open_or_throw(path, std::ios::in);
+  std::string buffer(1 << 20, '\0');
   std::uint64_t offset = 0;
-  for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n <= 0)
-      break;
-    for (ssize_t i = 0; i < n; ++i, ++offset) {
-      if (buffer[i] != pattern_at(offset)) {
-        close(fd);
+  while (file.read(&buffer[0], static_cast<std::streamsize>(buffer.size())) ||
+         file.gcount() > 0) {
+    const std::size_t n = static_cast<std::size_t>(file.gcount());
+    for (std::size_t i = 0; i < n; ++i, ++offset)
+      if (static_cast<unsigned char>(buffer[i]) != pattern_at(offset))
         return offset;
-      }
-    }
   }
-  close(fd);
   return offset;
 }
 
 void make_sparse_test_file(const std::string& path,
                            const std::vector<byte_override>& wrong) {
-  close(open_or_throw(path, O_WRONLY | O_CREAT | O_TRUNC));
+  open_or_throw(path, std::ios::out | std::ios::trunc);
   set_length(path, five_gib);
   write_pattern(path, 0, 0x10100);
   write_pattern(path, 0x100000000, 0x100);

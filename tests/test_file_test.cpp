@@ -1,8 +1,8 @@
 #include "test_file.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "scratch.h"
 
@@ -86,15 +86,11 @@ class LeavesALongEnoughFile
 TEST_P(LeavesALongEnoughFile, AsItWas) {
   const std::string content(GetParam(), 'y');
   write_bytes(path, 0, content);
-  struct stat before;
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const auto written = std::filesystem::last_write_time(path);
 
   EXPECT_TRUE(prepare());
-  struct stat after;
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(read_bytes(path, 0, GetParam() + 1), content);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LeavesALongEnoughFile,
