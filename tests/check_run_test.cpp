@@ -216,7 +216,6 @@ TEST_F(CheckRun, EndsSilentlyWhenTmpdirIsNoDirectory) {
   }
   EXPECT_NE(access((dir + "/missing").c_str(), F_OK), 0);
   EXPECT_EQ(read_bytes(file, 0, 2), "x");
-  remove_tree(file);
 }
 
 // Windows names a temporary directory whether or not it exists.
@@ -304,7 +303,6 @@ TEST_F(CheckRun, DanglingLinkCreatesNothing) {
   ASSERT_EQ(symlink((dir + "/target").c_str(), path.c_str()), 0);
   run_program(dir);
   EXPECT_NE(access((dir + "/target").c_str(), F_OK), 0);
-  remove_tree(dir + "/target");
 }
 
 // The length of a file past 4 GiB must be seen exactly, also by a 32-bit

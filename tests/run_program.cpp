@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -25,14 +26,20 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Under Wine, TMPDIR is left as it is: Wine keeps its server's files there.
 std::vector<std::string> child_environment(const std::string& tmpdir,
                                            const char* fault) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if ((entry.rfind("TMPDIR=", 0) != 0 || !posix_program()) &&
-        entry.rfind("LD_PRELOAD=", 0) != 0 &&
-        entry.rfind("FAULT=", 0) != 0)
+    const bool set_here = starts_with(entry, "LD_PRELOAD=") ||
+                          starts_with(entry, "FAULT=") ||
+                          (posix_program() && starts_with(entry, "TMPDIR="));
+    if (!set_here)
       env.push_back(entry);
   }
   if (posix_program())
@@ -58,14 +65,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 void take_program_arguments(int argc, char** argv) {
+  const std::pair<std::string, std::string*> options[] = {
+      {"--program=", &program}, {"--preload=", &preload}, {"--runner=", &runner}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("--program=", 0) == 0)
-      program = arg.substr(10);
-    else if (arg.rfind("--preload=", 0) == 0)
-      preload = arg.substr(10);
-    else if (arg.rfind("--runner=", 0) == 0)
-      runner = arg.substr(9);
+    for (const auto& option : options)
+      if (starts_with(arg, option.first))
+        *option.second = arg.substr(option.first.size());
   }
 }
 

@@ -28,9 +28,9 @@ bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir);
 // lines in CR LF.
 std::string console_text(const std::string& text);
 
-// Runs the program under test with TMPDIR set to tmpdir (a Windows program
-// does not read it, and Wine keeps its own). With a fault, the preload
-// library is put under it and told which fault to inject.
+// Runs the program under test; a POSIX program gets TMPDIR set to tmpdir.
+// With a fault, the preload library is put under it and told which fault to
+// inject.
 program_result run_program(const std::string& tmpdir,
                            const char* fault = nullptr);
 
