@@ -2,45 +2,55 @@
 
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
-.PHONY: run test build build-i386 build-win32 deps deps-i386 deps-win32 clean
+# Each target has its toolchain file, cmake/<target>.cmake, and its line in
+# scripts/prepare-target; each builds into build-<target>.
+TARGETS = clang asan i386 armhf arm64 s390x win32 win64
+# These run under an emulator, driven by the native build's test runner.
+EMULATED = armhf arm64 s390x win32 win64
 
-run: build
+BUILDS = $(addprefix build-,$(TARGETS))
+TESTS = $(addprefix test-,$(TARGETS))
+
+.PHONY: run check test build install clean $(BUILDS) $(TESTS)
+
+run:
+	scripts/prepare-target program
+	$(CONFIGURE) -B build -DBUILD_TESTING=OFF
+	cmake --build build -j $(JOBS) --target nspr-largefile-check
 	./build/nspr-largefile-check
 
-test: build build-i386 build-win32
+# The quick loop: the native suite alone.
+check: build
 	$(CTEST) build
-	$(CTEST) build-i386
-	$(CTEST) build-win32
 
-build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+test: check $(TESTS)
+
+build:
+	scripts/prepare-target native
+	$(CONFIGURE) -B build -DBUILD_TESTING=ON
 	cmake --build build -j $(JOBS)
 
-build-i386: deps-i386
-	cmake -S . -B build-i386 -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
-	cmake --build build-i386 -j $(JOBS)
-
-# NSPR for Windows is built once from Debian's source package and cached
-# outside the tree. The end-to-end tests run the Windows program under Wine
-# from the native build's test runner.
-build-win32: build deps-win32
-	nspr=$$(scripts/build-nspr-win32) && \
-	cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/win32.cmake -DNSPR_PREFIX="$$nspr" \
+$(BUILDS): build-%:
+	nspr=$$(scripts/prepare-target $*) && \
+	$(CONFIGURE) -B $@ -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$*.cmake \
+	  -DNSPR_PREFIX="$$nspr" \
 	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests
-	cmake --build build-win32 -j $(JOBS)
+	cmake --build $@ -j $(JOBS)
 
-deps:
-	scripts/install-deps native
+$(addprefix build-,$(EMULATED)): build
 
-deps-i386:
-	scripts/install-deps native i386
+$(TESTS): test-%: build-%
+	$(CTEST) build-$*
 
-deps-win32:
-	scripts/install-deps native win32
+install:
+	scripts/prepare-target program
+	$(CONFIGURE) -B build
+	cmake --build build -j $(JOBS) --target nspr-largefile-check
+	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-i386 build-win32
+	rm -rf build $(BUILDS)

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "byte_check.h"
+#include "command_line.h"
+#include "exit_status.h"
 #include "temp_dir.h"
+#include "terminal.h"
 #include "test_file.h"
 
 namespace {
-
-const int status_passed = 0;
-const int status_failed = 1;
-const int status_not_run = -1;
 
 enum probe_operation { seek_to, read_byte };
 
@@ -51,14 +50,17 @@ void print_deletion_notice(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1)
+    return answer_arguments(argc, argv);
+
   std::string dir;
   if (!user_temp_dir(&dir))
     return status_not_run;
   const std::string test_file_path = dir + test_file_name;
 
   std::string refusal;
-  if (!prepare_test_file(test_file_path, &refusal)) {
+  if (!prepare_test_file(test_file_path, stderr_is_terminal(), &refusal)) {
     std::cout << "Error, will not use " << test_file_path << ": " << refusal
               << std::endl;
     return status_not_run;

@@ -1,7 +1,9 @@
 #include "safe_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +34,11 @@ const char* refusal_at(const std::string& path, std::uint64_t* length) {
   return refusal_of(st);
 }
 
-int open_for_append(const std::string& path, std::uint64_t* length,
-                    const char** refusal) {
+std::FILE* open_for_append(const std::string& path, const char** refusal) {
   *refusal = nullptr;
+  // A file size limit below 5 GiB is one of the things the check is there to
+  // find: let the write fail with EFBIG rather than SIGXFSZ end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   // O_NONBLOCK keeps a FIFO swapped in since refusal_at() from stalling the
   // open; it is cleared again once the file is known to be a regular one.
   const int fd = open(path.c_str(),
@@ -44,14 +48,31 @@ int open_for_append(const std::string& path, std::uint64_t* length,
   if (fd < 0) {
     if (errno == ELOOP)
       *refusal = symbolic_link;
-    return -1;
+    return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || (*refusal = refusal_of(st)) != nullptr ||
-      fcntl(fd, F_SETFL, O_APPEND) != 0) {
+  std::FILE* file = nullptr;
+  if (fstat(fd, &st) == 0 && (*refusal = refusal_of(st)) == nullptr &&
+      fcntl(fd, F_SETFL, O_APPEND) == 0)
+    file = fdopen(fd, "ab");
+  if (!file)
     close(fd);
-    return -1;
-  }
+  return file;
+}
+
+bool lock_for_writing(std::FILE* file, bool wait) {
+  const int operation = wait ? LOCK_EX : LOCK_EX | LOCK_NB;
+  int result;
+  do
+    result = flock(fileno(file), operation);
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool length_of(std::FILE* file, std::uint64_t* length) {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0)
+    return false;
   *length = static_cast<std::uint64_t>(st.st_size);
-  return fd;
+  return true;
 }

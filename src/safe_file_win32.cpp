@@ -11,6 +11,10 @@ namespace {
 
 const char reparse_point[] = "it is a symbolic link";
 
+// Windows locks are mandatory, so the lock is taken on one byte far past the
+// end of any test file, where no run reads or writes.
+const DWORD lock_byte_high = 0x40000000;
+
 const char* refusal_of(DWORD attributes) {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
     return reparse_point;
@@ -19,8 +23,19 @@ const char* refusal_of(DWORD attributes) {
   return nullptr;
 }
 
-std::uint64_t combined(DWORD high, DWORD low) {
-  return (std::uint64_t{high} << 32) | low;
+const char* refusal_of_open(HANDLE file,
+                            const BY_HANDLE_FILE_INFORMATION& info) {
+  if (const char* refusal = refusal_of(info.dwFileAttributes))
+    return refusal;
+  if (GetFileType(file) != FILE_TYPE_DISK)
+    return "it is not a regular file";
+  if (info.nNumberOfLinks != 1)
+    return "it has other hard links";
+  return nullptr;
+}
+
+HANDLE handle_of(std::FILE* file) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
 
 }  // namespace
@@ -30,36 +45,50 @@ const char* refusal_at(const std::string& path, std::uint64_t* length) {
   *length = 0;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
     return nullptr;
-  *length = combined(data.nFileSizeHigh, data.nFileSizeLow);
+  *length = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   return refusal_of(data.dwFileAttributes);
 }
 
-int open_for_append(const std::string& path, std::uint64_t* length,
-                    const char** refusal) {
+std::FILE* open_for_append(const std::string& path, const char** refusal) {
   *refusal = nullptr;
-  const HANDLE file =
-      CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return -1;
+  // Other runs may open the file too: they wait for the lock, not the open.
+  const HANDLE handle = CreateFileA(
+      path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return nullptr;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) {
-    CloseHandle(file);
-    return -1;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    CloseHandle(handle);
+    return nullptr;
   }
-  *refusal = refusal_of(info.dwFileAttributes);
-  if (!*refusal && GetFileType(file) != FILE_TYPE_DISK)
-    *refusal = "it is not a regular file";
-  if (!*refusal && info.nNumberOfLinks != 1)
-    *refusal = "it has other hard links";
+  *refusal = refusal_of_open(handle, info);
   const int fd = *refusal ? -1
-                          : _open_osfhandle(reinterpret_cast<intptr_t>(file),
+                          : _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                             _O_APPEND | _O_BINARY | _O_WRONLY);
   if (fd < 0) {
-    CloseHandle(file);
-    return -1;
+    CloseHandle(handle);
+    return nullptr;
   }
-  *length = combined(info.nFileSizeHigh, info.nFileSizeLow);
-  return fd;
+  std::FILE* file = _fdopen(fd, "ab");
+  if (!file)
+    _close(fd);
+  return file;
+}
+
+bool lock_for_writing(std::FILE* file, bool wait) {
+  OVERLAPPED at = {};
+  at.OffsetHigh = lock_byte_high;
+  const DWORD flags =
+      LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  return LockFileEx(handle_of(file), flags, 0, 1, 0, &at) != 0;
+}
+
+bool length_of(std::FILE* file, std::uint64_t* length) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle_of(file), &size))
+    return false;
+  *length = static_cast<std::uint64_t>(size.QuadPart);
+  return true;
 }

@@ -1,53 +1,88 @@
 #include "test_file.h"
 
 #include <algorithm>
-#include <ext/stdio_filebuf.h>
-#include <ios>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
 
+#include "progress.h"
 #include "safe_file.h"
 
 const char test_file_name[] = "testlargefile.txt";
 
 namespace {
 
-const std::uint64_t block_size = 256;
+const std::size_t block_size = 256;
+// Large enough that the writing goes at the file system's own pace.
+const std::size_t buffer_size = 1 << 20;
 
-// Writes the pattern from offset `from` up to `to` through a buffered stream
-// at its default buffer size; the stream closes fd. After a first, partial
-// block that reaches the next multiple of 256, every block is one write.
-void append_pattern(int fd, std::uint64_t from, std::uint64_t to) {
+// The errno of a failed stream call; some C libraries leave it unset.
+int stream_error() { return errno ? errno : EIO; }
+
+// Writes the pattern from offset `from` up to `to` and closes out. After a
+// first, partial block that reaches the next multiple of 256, every block is
+// one fwrite into the stream's buffer.
+void append_pattern(std::FILE* out, std::uint64_t from, std::uint64_t to,
+                    progress* shown) {
+  std::vector<char> buffer(buffer_size);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   char block[block_size];
-  for (std::uint64_t i = 0; i < block_size; ++i)
+  for (std::size_t i = 0; i < block_size; ++i)
     block[i] = static_cast<char>(i);
-  __gnu_cxx::stdio_filebuf<char> out(fd, std::ios::out | std::ios::binary);
-  for (std::uint64_t at = from; at < to;) {
+
+  std::uint64_t at = from;
+  int error = 0;
+  while (at < to) {
     const std::uint64_t start = at % block_size;
-    const std::uint64_t count = std::min(block_size - start, to - at);
-    // A failed write (a full disk) will not mend itself: stop, and let the
-    // reads report what is missing.
-    if (out.sputn(block + start, static_cast<std::streamsize>(count)) !=
-        static_cast<std::streamsize>(count))
-      return;
+    const std::size_t count =
+        static_cast<std::size_t>(std::min(block_size - start, to - at));
+    errno = 0;
+    // A failed write (a full disk, a file size limit) will not mend itself:
+    // stop, and let the reads report what is missing.
+    if (std::fwrite(block + start, 1, count, out) != count) {
+      error = stream_error();
+      break;
+    }
     at += count;
+    advance_progress(shown, at);
   }
+  errno = 0;
+  if (!error && std::fflush(out) != 0)
+    error = stream_error();
+  if (error)
+    length_of(out, &at);
+  errno = 0;
+  if (std::fclose(out) != 0 && !error)
+    error = stream_error();
+  end_progress(shown, at, error);
 }
 
 }  // namespace
 
-bool prepare_test_file(const std::string& path, std::string* refusal,
-                       std::uint64_t length) {
+bool prepare_test_file(const std::string& path, bool show_progress,
+                       std::string* refusal, std::uint64_t length) {
   std::uint64_t current = 0;
   const char* why = refusal_at(path, &current);
   if (!why && current >= length)
     return true;
-  int fd = -1;
-  if (!why)
-    fd = open_for_append(path, &current, &why);
+  std::FILE* out = why ? nullptr : open_for_append(path, &why);
   if (why) {
     *refusal = why;
     return false;
   }
-  if (fd >= 0)
-    append_pattern(fd, current, length);
+  if (!out)
+    return true;
+  if (!lock_for_writing(out, false)) {
+    show_waiting(show_progress, path);
+    // Without locks on this file system the writing goes ahead unguarded.
+    lock_for_writing(out, true);
+  }
+  // Another run may have written the file while this one waited.
+  if (!length_of(out, &current) || current >= length) {
+    std::fclose(out);
+    return true;
+  }
+  progress shown = start_progress(show_progress, path, current, length);
+  append_pattern(out, current, length, &shown);
   return true;
 }

@@ -4,9 +4,13 @@
 //   read_error    every read fails with EIO
 //   seek_low32    seeks lose the high 32 bits of their offset
 //   seek_error    seeks past 4 GiB fail with EINVAL
-//   write_enospc  every write fails with ENOSPC
+//   write_enospc  every fwrite fails with ENOSPC
+//   flush_enospc  fflush fails with ENOSPC, writing nothing
+//   close_eio     fclose closes the file, then fails with EIO
 //   open_eacces   the file cannot be opened or created
 // Calls on other files, standard output among them, pass through untouched.
+// The C library's streams write through calls of its own that cannot be
+// interposed, so write faults are injected at the stream calls.
 
 #include <cerrno>
 #include <cstdarg>
@@ -17,7 +21,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -89,19 +92,28 @@ ssize_t read(int fd, void* buf, size_t count) {
   return real_read(fd, buf, count);
 }
 
-ssize_t write(int fd, const void* buf, size_t count) {
-  static auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
-  if (fault_is("write_enospc") && is_test_file(fd))
-    return fail(ENOSPC);
-  return real_write(fd, buf, count);
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+  static auto real_fwrite =
+      real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+  if (fault_is("write_enospc") && is_test_file(fileno(stream))) {
+    errno = ENOSPC;
+    return 0;
+  }
+  return real_fwrite(data, size, count, stream);
 }
 
-ssize_t writev(int fd, const struct iovec* iov, int count) {
-  static auto real_writev =
-      real<ssize_t (*)(int, const struct iovec*, int)>("writev");
-  if (fault_is("write_enospc") && is_test_file(fd))
+int fflush(FILE* stream) {
+  static auto real_fflush = real<int (*)(FILE*)>("fflush");
+  if (fault_is("flush_enospc") && stream && is_test_file(fileno(stream)))
     return fail(ENOSPC);
-  return real_writev(fd, iov, count);
+  return real_fflush(stream);
+}
+
+int fclose(FILE* stream) {
+  static auto real_fclose = real<int (*)(FILE*)>("fclose");
+  const bool faulty = fault_is("close_eio") && is_test_file(fileno(stream));
+  const int result = real_fclose(stream);
+  return faulty ? fail(EIO) : result;
 }
 
 off_t lseek(int fd, off_t offset, int whence) {

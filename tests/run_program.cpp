@@ -6,10 +6,11 @@
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include "scratch.h"
 
@@ -17,7 +18,8 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload, runner;
+std::string program, preload;
+std::vector<std::string> emulator;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,6 +30,26 @@ std::string slurp(const std::string& path) {
 
 bool starts_with(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> list;
+  for (std::string word; in >> word;)
+    list.push_back(word);
+  return list;
+}
+
+// The variables that tell the preload library what to do. An emulated POSIX
+// program is run by qemu-user, which takes its guest's variables with -E: in
+// its own environment they would act on qemu itself.
+std::vector<std::string> fault_variables(const char* fault) {
+  if (!fault)
+    return {};
+  if (preload.empty())
+    throw std::runtime_error("no --preload=PATH to inject " +
+                             std::string(fault));
+  return {"LD_PRELOAD=" + preload, std::string("FAULT=") + fault};
 }
 
 // Under Wine, TMPDIR is left as it is: Wine keeps its server's files there.
@@ -44,14 +66,22 @@ std::vector<std::string> child_environment(const std::string& tmpdir,
   }
   if (posix_program())
     env.push_back("TMPDIR=" + tmpdir);
-  if (fault) {
-    if (preload.empty())
-      throw std::runtime_error("no --preload=PATH to inject " +
-                               std::string(fault));
-    env.push_back("LD_PRELOAD=" + preload);
-    env.push_back(std::string("FAULT=") + fault);
-  }
+  if (emulator.empty())
+    for (const std::string& v : fault_variables(fault))
+      env.push_back(v);
   return env;
+}
+
+std::vector<std::string> child_arguments(const run_options& options) {
+  std::vector<std::string> argv = emulator;
+  if (!emulator.empty())
+    for (const std::string& v : fault_variables(options.fault)) {
+      argv.push_back("-E");
+      argv.push_back(v);
+    }
+  argv.push_back(program);
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  return argv;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
@@ -62,20 +92,63 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return p;
 }
 
+// A pseudo-terminal in raw mode, so that what the program writes arrives as
+// written. Returns the master side; *slave gets the other.
+int open_terminal(int* slave) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  *slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  struct termios mode;
+  if (*slave < 0 || tcgetattr(*slave, &mode) != 0)
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  cfmakeraw(&mode);
+  tcsetattr(*slave, TCSANOW, &mode);
+  return master;
+}
+
+[[noreturn]] void exec_child(std::vector<char*>& argv, std::vector<char*>& env,
+                             const std::string& outputs, int err_terminal,
+                             std::uint64_t file_size_limit) {
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open((outputs + "/out").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int err = err_terminal >= 0
+                      ? err_terminal
+                      : open((outputs + "/err").c_str(), O_WRONLY | O_CREAT, 0600);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+      dup2(err, 2) < 0)
+    _exit(127);
+  if (file_size_limit) {
+    const struct rlimit limit = {file_size_limit, file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(127);
+  }
+  execvpe(argv[0], argv.data(), env.data());
+  _exit(127);
+}
+
 }  // namespace
 
 void take_program_arguments(int argc, char** argv) {
+  std::string emulator_words;
   const std::pair<std::string, std::string*> options[] = {
-      {"--program=", &program}, {"--preload=", &preload}, {"--runner=", &runner}};
+      {"--program=", &program},
+      {"--preload=", &preload},
+      {"--emulator=", &emulator_words}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     for (const auto& option : options)
       if (starts_with(arg, option.first))
         *option.second = arg.substr(option.first.size());
   }
+  emulator = words(emulator_words);
 }
 
-bool posix_program() { return runner.empty(); }
+bool posix_program() {
+  const std::string exe = ".exe";
+  return program.size() < exe.size() ||
+         program.compare(program.size() - exe.size(), exe.size(), exe) != 0;
+}
 
 bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir) {
   if (posix_program())
@@ -101,37 +174,62 @@ std::string console_text(const std::string& text) {
   return crlf;
 }
 
-program_result run_program(const std::string& tmpdir, const char* fault) {
+void start_program(running_program* run, const std::string& tmpdir,
+                   const run_options& options) {
   if (program.empty())
     throw std::runtime_error("no --program=PATH to run");
-  std::vector<std::string> argv{program};
-  if (!runner.empty())
-    argv.insert(argv.begin(), runner);
-  std::vector<std::string> env = child_environment(tmpdir, fault);
+  std::vector<std::string> argv = child_arguments(options);
+  std::vector<std::string> env = child_environment(tmpdir, options.fault);
   std::vector<char*> argv_p = pointers(argv), env_p = pointers(env);
-  const std::string outputs = make_scratch_dir();
-  const std::string out_path = outputs + "/out", err_path = outputs + "/err";
+  run->outputs = make_scratch_dir();
+  int slave = -1;
+  run->terminal = options.stderr_on_terminal ? open_terminal(&slave) : -1;
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-        dup2(err, 2) < 0)
-      _exit(127);
-    execvpe(argv_p[0], argv_p.data(), env_p.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  if (pid < 0 || waitpid(pid, &wait_status, 0) != pid)
+  run->pid = fork();
+  if (run->pid == 0)
+    exec_child(argv_p, env_p, run->outputs, slave, options.file_size_limit);
+  if (run->pid < 0)
     throw std::runtime_error("cannot run " + argv[0]);
+  if (run->terminal >= 0) {
+    close(slave);
+    // Read as it comes, so that a full terminal never holds the program up.
+    run->terminal_reader = std::thread([run] {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(run->terminal, buffer, sizeof buffer)) > 0)
+        run->terminal_text.append(buffer, static_cast<std::size_t>(n));
+    });
+  }
+}
 
+program_result finish_program(running_program* run) {
+  int wait_status = 0;
+  if (waitpid(run->pid, &wait_status, 0) != run->pid)
+    throw std::runtime_error("cannot wait for " + program);
   program_result result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                          : 128 + WTERMSIG(wait_status);
-  result.out = slurp(out_path);
-  result.err = slurp(err_path);
-  remove_tree(outputs);
+  result.out = slurp(run->outputs + "/out");
+  if (run->terminal >= 0) {
+    run->terminal_reader.join();
+    close(run->terminal);
+    result.err = run->terminal_text;
+  } else {
+    result.err = slurp(run->outputs + "/err");
+  }
+  remove_tree(run->outputs);
   return result;
+}
+
+program_result run_program(const std::string& tmpdir,
+                           const run_options& options) {
+  running_program run;
+  start_program(&run, tmpdir, options);
+  return finish_program(&run);
+}
+
+program_result run_program(const std::string& tmpdir, const char* fault) {
+  run_options options;
+  options.fault = fault;
+  return run_program(tmpdir, options);
 }

@@ -1,7 +1,11 @@
 #ifndef NSPR_LARGEFILE_CHECK_TESTS_RUN_PROGRAM_H
 #define NSPR_LARGEFILE_CHECK_TESTS_RUN_PROGRAM_H
 
+#include <cstdint>
 #include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
 
 struct program_result {
   int status;  // exit status as the shell sees it: -1 is 255
@@ -9,13 +13,29 @@ struct program_result {
   std::string err;
 };
 
-// Takes the program under test from --program=PATH, the fault preload
-// library from --preload=PATH, and --runner=wine for a Windows program, once
-// gtest has removed its own arguments.
+struct run_options {
+  std::vector<std::string> args;
+  const char* fault = nullptr;      // for the fault preload library
+  std::uint64_t file_size_limit = 0;  // bytes; 0 for none
+  bool stderr_on_terminal = false;    // else a file
+};
+
+// A program started by start_program(), to be waited for by finish_program().
+struct running_program {
+  pid_t pid;
+  std::string outputs;  // the directory its outputs go to
+  int terminal;         // the pseudo-terminal's master side, or -1
+  std::string terminal_text;
+  std::thread terminal_reader;
+};
+
+// Takes the program under test from --program=PATH, the libraries to preload
+// for faults from --preload=PATH[:PATH...], and the command that runs the
+// program from --emulator="WORDS", once gtest has removed its own arguments.
 void take_program_arguments(int argc, char** argv);
 
 // Whether the program is a POSIX one: it honours TMPDIR, and faults can be
-// preloaded under it.
+// preloaded under it. A Windows program runs under Wine.
 bool posix_program();
 
 // Under Wine the program's temporary directory is the Wine prefix's own:
@@ -28,11 +48,16 @@ bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir);
 // lines in CR LF.
 std::string console_text(const std::string& text);
 
-// Runs the program under test; a POSIX program gets TMPDIR set to tmpdir.
-// With a fault, the preload library is put under it and told which fault to
-// inject.
+// Starts the program under test with standard input empty; a POSIX program
+// gets TMPDIR set to tmpdir. With a fault, the preload libraries are put
+// under it and told which fault to inject.
+void start_program(running_program* run, const std::string& tmpdir,
+                   const run_options& options = {});
+program_result finish_program(running_program* run);
+
 program_result run_program(const std::string& tmpdir,
-                           const char* fault = nullptr);
+                           const run_options& options = {});
+program_result run_program(const std::string& tmpdir, const char* fault);
 
 // The program's exit status for "could not run the check".
 const int status_not_run = 255;

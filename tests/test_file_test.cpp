@@ -22,7 +22,7 @@ class PrepareTestFile : public ::testing::Test {
 
   bool prepare() {
     refusal.clear();
-    return prepare_test_file(path, &refusal, target);
+    return prepare_test_file(path, false, &refusal, target);
   }
 
   std::string dir, path, refusal;

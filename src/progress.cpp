@@ -1,0 +1,112 @@
+#include "progress.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const double gib = 1024.0 * 1024 * 1024;
+const double mib = 1024.0 * 1024;
+const auto redraw_interval = std::chrono::milliseconds(250);
+// Looking at the clock once a megabyte costs nothing beside the writing.
+const std::uint64_t look_interval = 1 << 20;
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  return text;
+}
+
+std::string gib_text(std::uint64_t bytes) {
+  return format("%.1f", static_cast<double>(bytes) / gib);
+}
+
+std::string rate_text(double bytes_per_second) {
+  return format("%.0f MiB/s", bytes_per_second / mib);
+}
+
+// m:ss, or h:mm:ss from an hour on.
+std::string duration_text(double seconds) {
+  const long total = std::lround(seconds);
+  if (total >= 3600)
+    return format("%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  return format("%ld:%02ld", total / 60, total % 60);
+}
+
+double seconds_since(progress_clock::time_point start) {
+  return std::chrono::duration<double>(progress_clock::now() - start).count();
+}
+
+// Replaces the line on the terminal, blanking what is left of a longer one.
+void draw(progress* p, const std::string& line, const char* end) {
+  const std::size_t blanks =
+      p->drawn_width > line.size() ? p->drawn_width - line.size() : 0;
+  std::fprintf(stderr, "\r%s%*s%s", line.c_str(), static_cast<int>(blanks), "",
+               end);
+  p->drawn_width = line.size();
+}
+
+}  // namespace
+
+progress start_progress(bool shown, const std::string& path,
+                        std::uint64_t from, std::uint64_t to) {
+  const progress_clock::time_point now =
+      shown ? progress_clock::now() : progress_clock::time_point();
+  return progress{shown, path, from, to, from + look_interval, now, now, 0};
+}
+
+void redraw_progress(progress* p, std::uint64_t at) {
+  p->next_look = at + look_interval;
+  const progress_clock::time_point now = progress_clock::now();
+  if (now - p->drawn < redraw_interval)
+    return;
+  p->drawn = now;
+  const double rate = static_cast<double>(at - p->from) / seconds_since(p->started);
+  draw(p, writing_line(p->path, at, p->to, rate), "");
+}
+
+void end_progress(progress* p, std::uint64_t at, int error) {
+  if (!p->shown)
+    return;
+  draw(p,
+       error ? stopped_line(at, error)
+             : wrote_line(at - p->from, seconds_since(p->started)),
+       "\n");
+}
+
+void show_waiting(bool shown, const std::string& path) {
+  if (shown)
+    std::fprintf(stderr, "Waiting for another run to finish writing %s\n",
+                 path.c_str());
+}
+
+std::string writing_line(const std::string& path, std::uint64_t at,
+                         std::uint64_t to, double bytes_per_second) {
+  std::string line = "Writing " + path + ": " + gib_text(at) + " of " +
+                     gib_text(to) + " GiB (" +
+                     std::to_string(to ? at * 100 / to : 100) + "%)";
+  if (bytes_per_second > 0)
+    line += ", " + rate_text(bytes_per_second) + ", " +
+            duration_text(static_cast<double>(to - at) / bytes_per_second) +
+            " left";
+  return line;
+}
+
+std::string wrote_line(std::uint64_t bytes, double seconds) {
+  std::string line =
+      "Wrote " + gib_text(bytes) + " GiB in " + duration_text(seconds);
+  if (seconds > 0)
+    line += " (" + rate_text(static_cast<double>(bytes) / seconds) + ")";
+  return line;
+}
+
+std::string stopped_line(std::uint64_t at, int error) {
+  return "Writing stopped at " + gib_text(at) + " GiB: " + std::strerror(error);
+}

@@ -1,0 +1,47 @@
+#ifndef NSPR_LARGEFILE_CHECK_PROGRESS_H
+#define NSPR_LARGEFILE_CHECK_PROGRESS_H
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// What a person at a terminal sees while the test file is written: one line
+// on standard error, rewritten a few times a second, and then a last line that
+// says how the writing ended. When not shown, nothing at all is written.
+
+using progress_clock = std::chrono::steady_clock;
+
+struct progress {
+  bool shown;
+  std::string path;
+  std::uint64_t from, to;   // the file offsets the writing goes between
+  std::uint64_t next_look;  // where to look at the clock again
+  progress_clock::time_point started, drawn;
+  std::size_t drawn_width;  // of the line now on the terminal
+};
+
+progress start_progress(bool shown, const std::string& path,
+                        std::uint64_t from, std::uint64_t to);
+
+void redraw_progress(progress* p, std::uint64_t at);
+
+// Called for every block written; cheap unless a redraw may be due.
+inline void advance_progress(progress* p, std::uint64_t at) {
+  if (p->shown && at >= p->next_look)
+    redraw_progress(p, at);
+}
+
+// error is 0 when the writing reached p->to, else the errno that stopped it
+// at offset at.
+void end_progress(progress* p, std::uint64_t at, int error);
+
+// Says that another run is writing the file and this one waits for it.
+void show_waiting(bool shown, const std::string& path);
+
+// The lines themselves.
+std::string writing_line(const std::string& path, std::uint64_t at,
+                         std::uint64_t to, double bytes_per_second);
+std::string wrote_line(std::uint64_t bytes, double seconds);
+std::string stopped_line(std::uint64_t at, int error);
+
+#endif

@@ -1,0 +1,70 @@
+#include "progress.h"
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::uint64_t gib = 1ull << 30;
+const std::uint64_t mib = 1ull << 20;
+
+struct line_case {
+  const char* name;
+  std::string line;
+  std::string expected;
+};
+
+class ProgressLine : public ::testing::TestWithParam<line_case> {};
+
+TEST_P(ProgressLine, ReadsAsItShould) {
+  EXPECT_EQ(GetParam().line, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressLine,
+    ::testing::Values(
+        line_case{"writing",
+                  writing_line("/tmp/testlargefile.txt", 2254857831ull, 5 * gib,
+                               480.0 * mib),
+                  "Writing /tmp/testlargefile.txt: 2.1 of 5.0 GiB (42%), "
+                  "480 MiB/s, 0:06 left"},
+        line_case{"writing_before_a_rate_is_known",
+                  writing_line("/t/f", 0, 5 * gib, 0),
+                  "Writing /t/f: 0.0 of 5.0 GiB (0%)"},
+        line_case{"writing_for_over_an_hour",
+                  writing_line("/t/f", gib, 5 * gib, 1.0 * mib),
+                  "Writing /t/f: 1.0 of 5.0 GiB (20%), 1 MiB/s, 1:08:16 left"},
+        line_case{"wrote", wrote_line(5 * gib, 11.0),
+                  "Wrote 5.0 GiB in 0:11 (465 MiB/s)"},
+        line_case{"wrote_part_of_the_file", wrote_line(gib, 125.0),
+                  "Wrote 1.0 GiB in 2:05 (8 MiB/s)"},
+        line_case{"stopped_by_a_limit", stopped_line(4 * gib, EFBIG),
+                  std::string("Writing stopped at 4.0 GiB: ") +
+                      std::strerror(EFBIG)}),
+    [](const ::testing::TestParamInfo<line_case>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(Progress, WritesNothingWhenNotShown) {
+  testing::internal::CaptureStderr();
+  progress p = start_progress(false, "/t/f", 0, 5 * gib);
+  for (std::uint64_t at = 0; at <= 64 * mib; at += mib)
+    advance_progress(&p, at);
+  end_progress(&p, 64 * mib, ENOSPC);
+  show_waiting(false, "/t/f");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Progress, EndsWithOneLineOverTheLastDrawn) {
+  testing::internal::CaptureStderr();
+  progress p = start_progress(true, "/t/f", gib, 5 * gib);
+  p.drawn_width = 60;  // as if a longer progress line were on the terminal
+  end_progress(&p, 4 * gib, ENOSPC);
+  const std::string expected = stopped_line(4 * gib, ENOSPC);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\r" + expected + std::string(60 - expected.size(), ' ') + "\n");
+}
+
+}  // namespace
