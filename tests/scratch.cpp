@@ -83,10 +83,12 @@ std::uint64_t file_length(const std::string& path) {
   return fs::file_size(path);
 }
 
-std::uint64_t first_pattern_break(const std::string& path) {
+std::uint64_t first_pattern_break(const std::string& path,
+                                  std::uint64_t from) {
   std::fstream file = open_or_throw(path, std::ios::in);
+  file.seekg(static_cast<std::streamoff>(from));
   std::string buffer(1 << 20, '\0');
-  std::uint64_t offset = 0;
+  std::uint64_t offset = from;
   while (file.read(&buffer[0], static_cast<std::streamsize>(buffer.size())) ||
          file.gcount() > 0) {
     const std::size_t n = static_cast<std::size_t>(file.gcount());

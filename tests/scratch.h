@@ -27,8 +27,10 @@ void set_length(const std::string& path, std::uint64_t length);
 std::string read_bytes(const std::string& path, std::uint64_t offset,
                        std::uint64_t count);
 std::uint64_t file_length(const std::string& path);
-// Offset of the first byte of path that breaks the pattern, or its length.
-std::uint64_t first_pattern_break(const std::string& path);
+// Offset of the first byte of path from `from` on that breaks the pattern, or
+// the file's length.
+std::uint64_t first_pattern_break(const std::string& path,
+                                  std::uint64_t from = 0);
 
 using byte_override = std::pair<std::uint64_t, unsigned char>;
 // A sparse 5 GiB test file holding the pattern where the probes read (and a

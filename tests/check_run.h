@@ -1,0 +1,57 @@
+#ifndef NSPR_LARGEFILE_CHECK_TESTS_CHECK_RUN_H
+#define NSPR_LARGEFILE_CHECK_TESTS_CHECK_RUN_H
+
+// The fixture of the end-to-end cases: the program's temporary directory, of
+// each test's own, or under Wine the Wine prefix's, and what the program
+// prints about the test file in it.
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "run_program.h"
+#include "scratch.h"
+
+const std::uint64_t five_gib = 0x140000000;
+
+#define SKIP_UNLESS_POSIX_PROGRAM() \
+  if (!posix_program())              \
+  GTEST_SKIP() << "needs TMPDIR or LD_PRELOAD, which only a POSIX program has"
+
+class CheckRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string shown_dir;
+    shared_dir = fixed_temp_dir(&dir, &shown_dir);
+    if (!shared_dir) {
+      dir = make_scratch_dir();
+      shown_dir = dir + "/";
+    }
+    path = dir + "/testlargefile.txt";
+    shown_path = shown_dir + "testlargefile.txt";
+    victim = dir + "/victim";
+    remove_own_files();
+  }
+  void TearDown() override {
+    if (shared_dir)
+      remove_own_files();
+    else
+      remove_tree(dir);
+  }
+  void remove_own_files() {
+    remove_tree(path);
+    remove_tree(victim);
+  }
+
+  // Reports followed by the deletion notice, as the program writes them.
+  std::string output(const std::string& reports = "") const {
+    return console_text(reports +
+                        "----------------------------------------------------\n"
+                        "Please delete file " + shown_path + "\n"
+                        "----------------------------------------------------\n");
+  }
+
+  bool shared_dir = false;
+  std::string dir, path, shown_path, victim;
+};
+
+#endif

@@ -1,0 +1,196 @@
+// How the program writes the test file, end to end: what a person sees on a
+// terminal, a file size limit, failed writes and runs that overlap.
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "check_run.h"
+
+namespace {
+
+const std::uint64_t gib = 1ull << 30;
+const std::uint64_t four_gib = 4 * gib;
+
+// The lines drawn on the terminal, each without the blanks that cover the
+// rest of a longer line drawn before it.
+std::vector<std::string> drawn_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find_first_of("\r\n", start);
+    if (end == std::string::npos)
+      end = err.size();
+    std::string line = err.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty())
+      lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool enough_room(const std::string& dir, std::uint64_t bytes) {
+  return free_bytes(dir) >= bytes + gib;
+}
+
+TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const std::uint64_t cut = gib;
+  if (!enough_room(dir, five_gib - cut))
+    GTEST_SKIP() << "needs 5 GiB free in " << dir;
+  make_sparse_test_file(path);
+  set_length(path, cut);
+  run_options options;
+  options.stderr_on_terminal = true;
+
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.out, output());
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> lines = drawn_lines(r.err);
+  ASSERT_GE(lines.size(), 3u) << r.err;
+  const std::string writing = "Writing " + path + ": ";
+  const std::regex update(
+      "([0-9]\\.[0-9]) of 5\\.0 GiB \\(([0-9]+)%\\), [0-9]+ MiB/s, "
+      "[0-9]+:[0-9]{2} left");
+  int last_percent = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].rfind(writing, 0), 0u) << lines[i];
+    std::smatch m;
+    const std::string rest = lines[i].substr(writing.size());
+    ASSERT_TRUE(std::regex_match(rest, m, update)) << lines[i];
+    const int percent = std::stoi(m[2]);
+    EXPECT_GE(percent, std::max(last_percent, 20)) << lines[i];
+    last_percent = percent;
+  }
+  EXPECT_TRUE(std::regex_match(
+      lines.back(),
+      std::regex("Wrote 4\\.0 GiB in [0-9]+:[0-9]{2} \\([0-9]+ MiB/s\\)")))
+      << lines.back();
+  EXPECT_EQ(r.err.back(), '\n');
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line, then redraws";
+}
+
+TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {
+  if (!enough_room(dir, gib))
+    GTEST_SKIP() << "needs 2 GiB free in " << dir;
+  make_sparse_test_file(path);
+  set_length(path, four_gib);
+  const program_result r = run_program(dir);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, output());
+  EXPECT_EQ(r.status, 0);
+}
+
+// A limit below 5 GiB stops the writing as a full disk would; the reads past
+// it find the end of the file, and a later run without it completes the file.
+TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const std::uint64_t cut = four_gib - (1 << 20);
+  if (!enough_room(dir, five_gib - cut))
+    GTEST_SKIP() << "needs 2 GiB free in " << dir;
+  make_sparse_test_file(path);
+  set_length(path, cut);
+  run_options limited;
+  limited.file_size_limit = four_gib;
+  limited.stderr_on_terminal = true;
+
+  const program_result r = run_program(dir, limited);
+  EXPECT_EQ(r.out, output("Error, could not read the byte at offset 0x10000000f\n"
+                          "Got end of file\n"
+                          "Should be 0x0F\n"
+                          "Error, could not read the byte at offset 0x100000010\n"
+                          "Got end of file\n"
+                          "Should be 0x10\n"));
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> lines = drawn_lines(r.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), std::string("Writing stopped at 4.0 GiB: ") +
+                              std::strerror(EFBIG));
+  ASSERT_EQ(file_length(path), four_gib);
+  EXPECT_EQ(first_pattern_break(path, cut), four_gib);
+
+  const program_result later = run_program(dir);
+  EXPECT_EQ(later.out, output());
+  EXPECT_EQ(later.status, 0);
+  ASSERT_EQ(file_length(path), five_gib);
+  EXPECT_EQ(first_pattern_break(path, cut), five_gib);
+}
+
+// A failed write, final flush or close is where the writing stopped, not a
+// success. The file is one kilobyte short, so that the writing is brief.
+struct stop_case {
+  const char* fault;
+  int error;
+};
+
+class WritingStopped : public CheckRun,
+                       public ::testing::WithParamInterface<stop_case> {};
+
+TEST_P(WritingStopped, IsShownWithItsCause) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  make_sparse_test_file(path);
+  set_length(path, five_gib - 1000);
+  run_options options;
+  options.fault = GetParam().fault;
+  options.stderr_on_terminal = true;
+
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(drawn_lines(r.err),
+            std::vector<std::string>{std::string("Writing stopped at 5.0 GiB: ") +
+                                     std::strerror(GetParam().error)})
+      << r.err;
+  EXPECT_EQ(r.out, output());
+  EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WritingStopped,
+                         ::testing::Values(stop_case{"write_enospc", ENOSPC},
+                                           stop_case{"flush_enospc", ENOSPC},
+                                           stop_case{"close_eio", EIO}),
+                         [](const ::testing::TestParamInfo<stop_case>& info) {
+                           return std::string(info.param.fault);
+                         });
+
+void wait_for_writing_to_start(const std::string& path) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (access(path.c_str(), F_OK) != 0 || file_length(path) == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "nothing written";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Runs started together write the file once: one writes, the others wait for
+// it, and a run that waits on a terminal says so there.
+TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
+  if (!enough_room(dir, five_gib))
+    GTEST_SKIP() << "needs 6 GiB free in " << dir;
+  running_program runs[3];
+  start_program(&runs[0], dir);
+  start_program(&runs[1], dir);
+  run_options on_terminal;
+  on_terminal.stderr_on_terminal = posix_program();
+  wait_for_writing_to_start(path);
+  start_program(&runs[2], dir, on_terminal);
+
+  for (running_program& run : runs) {
+    const program_result r = finish_program(&run);
+    EXPECT_EQ(r.out, output());
+    EXPECT_EQ(r.status, 0);
+    if (&run == &runs[2] && posix_program())
+      EXPECT_EQ(r.err, "Waiting for another run to finish writing " +
+                           shown_path + "\n");
+    else
+      EXPECT_EQ(r.err, "");
+  }
+  ASSERT_EQ(file_length(path), five_gib);
+  EXPECT_EQ(first_pattern_break(path), five_gib);
+}
+
+}  // namespace
