@@ -1,11 +1,12 @@
 // How the program writes the test file, end to end: what a person sees on a
 // terminal, a file size limit, failed writes and runs that overlap.
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +37,26 @@ std::vector<std::string> drawn_lines(const std::string& err) {
   return lines;
 }
 
+// Whether all of line has the form of a scanf format, which takes at most
+// one number, the percentage: that must not be below the last one, nor below
+// the 20% at which the writing starts.
+bool matches(const std::string& line, const char* format,
+             int* last_percent = nullptr) {
+  int percent = 20, end = -1;
+  const std::string with_end = std::string(format) + "%n";
+  if (last_percent)
+    std::sscanf(line.c_str(), with_end.c_str(), &percent, &end);
+  else
+    std::sscanf(line.c_str(), with_end.c_str(), &end);
+  if (end != static_cast<int>(line.size()))
+    return false;
+  if (!last_percent)
+    return true;
+  const bool onwards = percent >= std::max(*last_percent, 20);
+  *last_percent = percent;
+  return onwards;
+}
+
 bool enough_room(const std::string& dir, std::uint64_t bytes) {
   return free_bytes(dir) >= bytes + gib;
 }
@@ -56,22 +77,15 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   const std::vector<std::string> lines = drawn_lines(r.err);
   ASSERT_GE(lines.size(), 3u) << r.err;
   const std::string writing = "Writing " + path + ": ";
-  const std::regex update(
-      "([0-9]\\.[0-9]) of 5\\.0 GiB \\(([0-9]+)%\\), [0-9]+ MiB/s, "
-      "[0-9]+:[0-9]{2} left");
   int last_percent = 0;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     ASSERT_EQ(lines[i].rfind(writing, 0), 0u) << lines[i];
-    std::smatch m;
-    const std::string rest = lines[i].substr(writing.size());
-    ASSERT_TRUE(std::regex_match(rest, m, update)) << lines[i];
-    const int percent = std::stoi(m[2]);
-    EXPECT_GE(percent, std::max(last_percent, 20)) << lines[i];
-    last_percent = percent;
+    EXPECT_TRUE(matches(lines[i].substr(writing.size()),
+                        "%*d.%*d of 5.0 GiB (%d%%), %*d MiB/s, %*d:%*2d left",
+                        &last_percent))
+        << lines[i];
   }
-  EXPECT_TRUE(std::regex_match(
-      lines.back(),
-      std::regex("Wrote 4\\.0 GiB in [0-9]+:[0-9]{2} \\([0-9]+ MiB/s\\)")))
+  EXPECT_TRUE(matches(lines.back(), "Wrote 4.0 GiB in %*d:%*2d (%*d MiB/s)"))
       << lines.back();
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line, then redraws";
