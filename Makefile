@@ -15,7 +15,7 @@ EMULATED = armhf arm64 s390x win32 win64
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
 
-.PHONY: run check test build install clean $(BUILDS) $(TESTS)
+.PHONY: run check test build install deb test-deb clean $(BUILDS) $(TESTS)
 
 run:
 	scripts/prepare-target program
@@ -27,7 +27,7 @@ run:
 check: build
 	$(CTEST) build
 
-test: check $(TESTS)
+test: check $(TESTS) test-deb
 
 build:
 	scripts/prepare-target native
@@ -46,6 +46,13 @@ $(addprefix build-,$(EMULATED)): build
 $(TESTS): test-%: build-%
 	$(CTEST) build-$*
 
+# The package is built without its tests: they write 5 GiB files.
+deb:
+	scripts/build-deb
+
+test-deb:
+	tests/package_test.sh $$(scripts/build-deb)
+
 install:
 	scripts/prepare-target program
 	$(CONFIGURE) -B build
@@ -53,4 +60,4 @@ install:
 	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build $(BUILDS)
+	rm -rf build $(BUILDS) dist

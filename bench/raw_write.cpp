@@ -1,5 +1,5 @@
 // The file system's floor for the first run: the same 5 GiB of pattern written
-// with 1 MiB write(2) calls, then synced.
+// with 1 MiB write(2) calls. The benchmark syncs after it as after the check.
 
 #include <cstdint>
 #include <cstdio>
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    std::perror("fsync");
+  if (close(fd) != 0) {
+    std::perror("close");
     return 1;
   }
   return 0;
