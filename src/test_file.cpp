@@ -12,34 +12,35 @@ const char test_file_name[] = "testlargefile.txt";
 
 namespace {
 
-const std::size_t block_size = 256;
-// Large enough that the writing goes at the file system's own pace.
-const std::size_t buffer_size = 1 << 20;
+const std::size_t pattern_period = 256;
+// Handed to the stream a megabyte at a time, through a buffer of the same
+// size, so that the writing goes at the file system's own pace. A whole
+// number of periods, so that a piece may start at any offset in the pattern.
+const std::size_t piece_size = 1 << 20;
 
 // The errno of a failed stream call; some C libraries leave it unset.
 int stream_error() { return errno ? errno : EIO; }
 
 // Writes the pattern from offset `from` up to `to` and closes out. After a
-// first, partial block that reaches the next multiple of 256, every block is
-// one fwrite into the stream's buffer.
+// first, shorter piece that reaches the next multiple of 256, every piece
+// starts at the pattern's start.
 void append_pattern(std::FILE* out, std::uint64_t from, std::uint64_t to,
                     progress* shown) {
-  std::vector<char> buffer(buffer_size);
+  std::vector<char> buffer(piece_size), piece(piece_size);
   std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
-  char block[block_size];
-  for (std::size_t i = 0; i < block_size; ++i)
-    block[i] = static_cast<char>(i);
+  for (std::size_t i = 0; i < piece_size; ++i)
+    piece[i] = static_cast<char>(i % pattern_period);
 
   std::uint64_t at = from;
   int error = 0;
   while (at < to) {
-    const std::uint64_t start = at % block_size;
-    const std::size_t count =
-        static_cast<std::size_t>(std::min(block_size - start, to - at));
+    const std::size_t start = static_cast<std::size_t>(at % pattern_period);
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(piece_size - start, to - at));
     errno = 0;
     // A failed write (a full disk, a file size limit) will not mend itself:
     // stop, and let the reads report what is missing.
-    if (std::fwrite(block + start, 1, count, out) != count) {
+    if (std::fwrite(piece.data() + start, 1, count, out) != count) {
       error = stream_error();
       break;
     }
