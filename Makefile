@@ -51,6 +51,7 @@ deb:
 	scripts/build-deb
 
 test-deb:
+	scripts/install-deps man-db
 	tests/package_test.sh $$(scripts/build-deb)
 
 install:
