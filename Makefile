@@ -15,13 +15,16 @@ EMULATED = armhf arm64 s390x win32 win64
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
 
-.PHONY: run check test build install deb test-deb clean $(BUILDS) $(TESTS)
+.PHONY: run program check test build install deb test-deb clean $(BUILDS) $(TESTS)
 
-run:
+run: program
+	./build/nspr-largefile-check
+
+# The program alone: neither GoogleTest nor the tests are needed for it.
+program:
 	scripts/prepare-target program
 	$(CONFIGURE) -B build -DBUILD_TESTING=OFF
 	cmake --build build -j $(JOBS) --target nspr-largefile-check
-	./build/nspr-largefile-check
 
 # The quick loop: the native suite alone.
 check: build
@@ -54,10 +57,7 @@ test-deb:
 	scripts/install-deps man-db
 	tests/package_test.sh $$(scripts/build-deb)
 
-install:
-	scripts/prepare-target program
-	$(CONFIGURE) -B build
-	cmake --build build -j $(JOBS) --target nspr-largefile-check
+install: program
 	cmake --install build --prefix $(PREFIX)
 
 clean:

@@ -13,8 +13,6 @@ const auto redraw_interval = std::chrono::milliseconds(250);
 // Looking at the clock once a megabyte costs nothing beside the writing.
 const std::uint64_t look_interval = 1 << 20;
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
 std::string format(const char* fmt, ...) {
   char text[512];
   va_list args;

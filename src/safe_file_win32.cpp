@@ -52,8 +52,9 @@ const char* refusal_at(const std::string& path, std::uint64_t* length) {
 std::FILE* open_for_append(const std::string& path, const char** refusal) {
   *refusal = nullptr;
   // Other runs may open the file too: they wait for the lock, not the open.
+  // Locking needs read or write access; reading leaves the writes appends.
   const HANDLE handle = CreateFileA(
-      path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+      path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
