@@ -25,7 +25,7 @@ progress start_progress(bool shown, const std::string& path,
 
 void redraw_progress(progress* p, std::uint64_t at);
 
-// Called for every block written; cheap unless a redraw may be due.
+// Called for every piece written; cheap unless a redraw may be due.
 inline void advance_progress(progress* p, std::uint64_t at) {
   if (p->shown && at >= p->next_look)
     redraw_progress(p, at);

@@ -34,6 +34,10 @@ const char* refusal_of_open(HANDLE file,
   return nullptr;
 }
 
+std::uint64_t combined(DWORD high, DWORD low) {
+  return (std::uint64_t{high} << 32) | low;
+}
+
 HANDLE handle_of(std::FILE* file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
@@ -45,7 +49,7 @@ const char* refusal_at(const std::string& path, std::uint64_t* length) {
   *length = 0;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
     return nullptr;
-  *length = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  *length = combined(data.nFileSizeHigh, data.nFileSizeLow);
   return refusal_of(data.dwFileAttributes);
 }
 
