@@ -1,9 +1,14 @@
 #include "test_file.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
+#include "safe_file.h"
 #include "scratch.h"
 
 namespace {
@@ -91,6 +96,29 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
   EXPECT_TRUE(prepare());
   EXPECT_EQ(read_bytes(path, 0, GetParam() + 1), content);
   EXPECT_EQ(std::filesystem::last_write_time(path), written);
+}
+
+// Another run is writing the file: this one waits for it, then finds the file
+// complete and leaves what that run wrote as it is.
+TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLock) {
+  const char* why = nullptr;
+  std::FILE* other = open_for_append(path, &why);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(lock_for_writing(other, false));
+  std::atomic<bool> returned{false};
+  std::thread waiting([&] {
+    prepare();
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(returned);
+  const std::string written(target, 'z');
+  std::fwrite(written.data(), 1, written.size(), other);
+  std::fclose(other);
+  waiting.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(refusal, "");
+  EXPECT_EQ(read_bytes(path, 0, target + 1), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LeavesALongEnoughFile,
