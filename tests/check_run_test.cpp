@@ -267,8 +267,7 @@ TEST_F(CheckRun, CompletesAFileCutShortPast4GiB) {
   const std::uint64_t cut = 0x100000010;
   if (free_bytes(dir) < five_gib - cut + (1ull << 30))
     GTEST_SKIP() << "completing the file needs 2 GiB free in " << dir;
-  make_sparse_test_file(path);
-  set_length(path, cut);
+  make_short_test_file(path, cut);
 
   const program_result r = run_program(dir);
   EXPECT_EQ(r.out, output());

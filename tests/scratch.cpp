@@ -108,3 +108,8 @@ void make_sparse_test_file(const std::string& path,
   for (const byte_override& w : wrong)
     write_bytes(path, w.first, std::string(1, static_cast<char>(w.second)));
 }
+
+void make_short_test_file(const std::string& path, std::uint64_t length) {
+  make_sparse_test_file(path);
+  set_length(path, length);
+}

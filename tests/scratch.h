@@ -37,5 +37,7 @@ using byte_override = std::pair<std::uint64_t, unsigned char>;
 // little around them), then the given wrong bytes.
 void make_sparse_test_file(const std::string& path,
                            const std::vector<byte_override>& wrong = {});
+// The same file cut short at length, as an interrupted first run leaves it.
+void make_short_test_file(const std::string& path, std::uint64_t length);
 
 #endif

@@ -66,8 +66,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   const std::uint64_t cut = gib;
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 5 GiB free in " << dir;
-  make_sparse_test_file(path);
-  set_length(path, cut);
+  make_short_test_file(path, cut);
   run_options options;
   options.stderr_on_terminal = true;
 
@@ -94,8 +93,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
 TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {
   if (!enough_room(dir, gib))
     GTEST_SKIP() << "needs 2 GiB free in " << dir;
-  make_sparse_test_file(path);
-  set_length(path, four_gib);
+  make_short_test_file(path, four_gib);
   const program_result r = run_program(dir);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, output());
@@ -109,8 +107,7 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   const std::uint64_t cut = four_gib - (1 << 20);
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 2 GiB free in " << dir;
-  make_sparse_test_file(path);
-  set_length(path, cut);
+  make_short_test_file(path, cut);
   run_options limited;
   limited.file_size_limit = four_gib;
   limited.stderr_on_terminal = true;
@@ -149,8 +146,7 @@ class WritingStopped : public CheckRun,
 
 TEST_P(WritingStopped, IsShownWithItsCause) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  make_sparse_test_file(path);
-  set_length(path, five_gib - 1000);
+  make_short_test_file(path, five_gib - 1000);
   run_options options;
   options.fault = GetParam().fault;
   options.stderr_on_terminal = true;
