@@ -8,9 +8,10 @@ CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 # Each target has its toolchain file, cmake/<target>.cmake, and its line in
 # scripts/prepare-target; each builds into build-<target>.
-TARGETS = clang asan i386 armhf arm64 s390x win32 win64
-# These run under an emulator, driven by the native build's test runner.
-EMULATED = armhf arm64 s390x win32 win64
+TARGETS = clang asan i386 nolfs nolfs-i386 armhf arm64 s390x win32 win64
+# The native build's test runner drives these: they run under an emulator,
+# or their NSPR lacks large files and the runner checks its verdict.
+HOST_RUNNER = nolfs nolfs-i386 armhf arm64 s390x win32 win64
 
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
@@ -44,7 +45,7 @@ $(BUILDS): build-%:
 	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests
 	cmake --build $@ -j $(JOBS)
 
-$(addprefix build-,$(EMULATED)): build
+$(addprefix build-,$(HOST_RUNNER)): build
 
 $(TESTS): test-%: build-%
 	$(CTEST) build-$*

@@ -2,23 +2,27 @@
 
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <prinit.h>
 
 #include "exit_status.h"
+#include "nspr_library.h"
 
 namespace {
 
 const char program_name[] = "nspr-largefile-check";
 
 const char usage_text[] =
-    "Usage: nspr-largefile-check [--help | --version]\n"
+    "Usage: nspr-largefile-check [DIRECTORY]\n"
+    "       nspr-largefile-check --help | --version\n"
     "\n"
     "Checks that NSPR reads large files right on this platform: that a seek\n"
     "to a 64-bit offset and one-byte reads deliver the right bytes just past\n"
     "64 KiB and just past 4 GiB.\n"
     "\n"
-    "The first run writes a 5 GiB test file, testlargefile.txt, into the\n"
-    "temporary directory, which needs 5 GiB free; later runs reuse the file.\n"
+    "The first run writes a 5 GiB test file, testlargefile.txt, into\n"
+    "DIRECTORY, or else into the temporary directory, which needs 5 GiB free;\n"
+    "later runs reuse the file.\n"
     "Every run prints a report for each wrong byte and asks you to delete the\n"
     "file when you are done. While the file is written and standard error is\n"
     "a terminal, a progress line shows there.\n"
@@ -43,22 +47,51 @@ bool is_help(const char* arg) {
 
 bool is_version(const char* arg) { return std::strcmp(arg, "--version") == 0; }
 
+int usage_error(const std::string& what) {
+  std::cerr << program_name << ": " << what << " (see " << program_name
+            << " --help)" << std::endl;
+  return status_usage_error;
+}
+
+void print_version() {
+  const std::string library = nspr_library_file();
+  std::cout << program_name << " " << PROGRAM_VERSION << " (NSPR "
+            << PR_GetVersion() << (library.empty() ? "" : ", " + library)
+            << ")" << std::endl;
+}
+
 }  // namespace
 
-int answer_arguments(int argc, char** argv) {
-  bool help = false;
+bool read_arguments(int argc, char** argv, const char** directory,
+                    int* status) {
+  bool help = false, answer = false;
   for (int i = 1; i < argc; ++i) {
-    if (!is_help(argv[i]) && !is_version(argv[i])) {
-      std::cerr << program_name << ": unknown argument '" << argv[i]
-                << "' (see " << program_name << " --help)" << std::endl;
-      return status_usage_error;
+    const char* arg = argv[i];
+    const bool option = arg[0] == '-' && arg[1] != '\0';
+    if (is_help(arg) || is_version(arg)) {
+      help = help || is_help(arg);
+      answer = true;
+    } else if (option || arg[0] == '\0') {
+      *status = usage_error("unknown argument '" + std::string(arg) + "'");
+      return false;
+    } else if (*directory) {
+      *status = usage_error("one directory at most, not both '" +
+                            std::string(*directory) + "' and '" + arg + "'");
+      return false;
+    } else {
+      *directory = arg;
     }
-    help = help || is_help(argv[i]);
+  }
+  if (!answer)
+    return true;
+  if (*directory) {
+    *status = usage_error("--help and --version take no directory");
+    return false;
   }
   if (help)
     std::cout << usage_text << std::flush;
   else
-    std::cout << program_name << " " << PROGRAM_VERSION << " (NSPR "
-              << PR_GetVersion() << ")" << std::endl;
-  return status_passed;
+    print_version();
+  *status = status_passed;
+  return false;
 }

@@ -71,12 +71,13 @@ void redraw_progress(progress* p, std::uint64_t at) {
 }
 
 void end_progress(progress* p, std::uint64_t at, int error) {
-  if (!p->shown)
-    return;
-  draw(p,
-       error ? stopped_line(at, error)
-             : wrote_line(at - p->from, seconds_since(p->started)),
-       "\n");
+  if (p->shown)
+    draw(p,
+         error ? stopped_line(at, p->to, error)
+               : wrote_line(at - p->from, seconds_since(p->started)),
+         "\n");
+  else if (error)
+    std::fprintf(stderr, "%s\n", stopped_line(at, p->to, error).c_str());
 }
 
 void show_waiting(bool shown, const std::string& path) {
@@ -105,6 +106,7 @@ std::string wrote_line(std::uint64_t bytes, double seconds) {
   return line;
 }
 
-std::string stopped_line(std::uint64_t at, int error) {
-  return "Writing stopped at " + gib_text(at) + " GiB: " + std::strerror(error);
+std::string stopped_line(std::uint64_t at, std::uint64_t to, int error) {
+  return "Writing stopped at " + gib_text(at) + " GiB of " + gib_text(to) +
+         " GiB: " + std::strerror(error);
 }

@@ -7,7 +7,8 @@
 
 // What a person at a terminal sees while the test file is written: one line
 // on standard error, rewritten a few times a second, and then a last line that
-// says how the writing ended. When not shown, nothing at all is written.
+// says how the writing ended. When not shown, only a writing that stopped
+// short says so, in that same last line, so that a log tells why.
 
 using progress_clock = std::chrono::steady_clock;
 
@@ -42,6 +43,6 @@ void show_waiting(bool shown, const std::string& path);
 std::string writing_line(const std::string& path, std::uint64_t at,
                          std::uint64_t to, double bytes_per_second);
 std::string wrote_line(std::uint64_t bytes, double seconds);
-std::string stopped_line(std::uint64_t at, int error);
+std::string stopped_line(std::uint64_t at, std::uint64_t to, int error);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 namespace {
 
 const char symbolic_link[] = "it is a symbolic link";
+// Others cannot open the file, so they cannot take its lock or read it.
+const mode_t own_mode = 0600;
 
 const char* refusal_of(const struct stat& st) {
   if (S_ISLNK(st.st_mode))
@@ -23,18 +26,24 @@ const char* refusal_of(const struct stat& st) {
   return nullptr;
 }
 
+file_id id_from(const struct stat& st) {
+  return file_id{static_cast<std::uint64_t>(st.st_dev),
+                 static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
-const char* refusal_at(const std::string& path, std::uint64_t* length) {
+const char* refusal_at(const std::string& path, found_file* found) {
   struct stat st;
-  *length = 0;
+  *found = found_file{false, 0, {0, 0}};
   if (lstat(path.c_str(), &st) != 0)
     return nullptr;
-  *length = static_cast<std::uint64_t>(st.st_size);
+  *found = found_file{true, static_cast<std::uint64_t>(st.st_size), id_from(st)};
   return refusal_of(st);
 }
 
-std::FILE* open_for_append(const std::string& path, const char** refusal) {
+std::FILE* open_for_append(const std::string& path, const char** refusal,
+                           std::string* failure) {
   *refusal = nullptr;
   // A file size limit below 5 GiB is one of the things the check is there to
   // find: let the write fail with EFBIG rather than SIGXFSZ end the process.
@@ -44,17 +53,24 @@ std::FILE* open_for_append(const std::string& path, const char** refusal) {
   const int fd = open(path.c_str(),
                       O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY |
                           O_NONBLOCK | O_CLOEXEC,
-                      0644);
+                      own_mode);
   if (fd < 0) {
     if (errno == ELOOP)
       *refusal = symbolic_link;
+    else
+      *failure = std::strerror(errno);
     return nullptr;
   }
   struct stat st;
   std::FILE* file = nullptr;
-  if (fstat(fd, &st) == 0 && (*refusal = refusal_of(st)) == nullptr &&
-      fcntl(fd, F_SETFL, O_APPEND) == 0)
-    file = fdopen(fd, "ab");
+  if (fstat(fd, &st) != 0)
+    *failure = std::strerror(errno);
+  else if ((*refusal = refusal_of(st)) == nullptr) {
+    if ((st.st_mode & 07777) != own_mode && fchmod(fd, own_mode) != 0)
+      *failure = std::strerror(errno);
+    else if (fcntl(fd, F_SETFL, O_APPEND) != 0 || !(file = fdopen(fd, "ab")))
+      *failure = std::strerror(errno);
+  }
   if (!file)
     close(fd);
   return file;
@@ -75,4 +91,25 @@ bool length_of(std::FILE* file, std::uint64_t* length) {
     return false;
   *length = static_cast<std::uint64_t>(st.st_size);
   return true;
+}
+
+bool id_of(std::FILE* file, file_id* id) {
+  return id_of_handle(fileno(file), id);
+}
+
+bool id_of_handle(std::int64_t handle, file_id* id) {
+  struct stat st;
+  if (fstat(static_cast<int>(handle), &st) != 0)
+    return false;
+  *id = id_from(st);
+  return true;
+}
+
+bool read_byte_at(std::int64_t handle, std::uint64_t offset,
+                  unsigned char* byte) {
+  ssize_t n;
+  do
+    n = pread(static_cast<int>(handle), byte, 1, static_cast<off_t>(offset));
+  while (n < 0 && errno == EINTR);
+  return n == 1;
 }

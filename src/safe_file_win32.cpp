@@ -1,8 +1,12 @@
 #include "safe_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "os_error.h"
 
 // The user's temporary directory is private on Windows, so ownership is not
 // judged; links (reparse points) and anything but a plain file still are.
@@ -42,18 +46,46 @@ HANDLE handle_of(std::FILE* file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
 
-}  // namespace
-
-const char* refusal_at(const std::string& path, std::uint64_t* length) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  *length = 0;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-    return nullptr;
-  *length = combined(data.nFileSizeHigh, data.nFileSizeLow);
-  return refusal_of(data.dwFileAttributes);
+HANDLE handle_from(std::int64_t handle) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
 }
 
-std::FILE* open_for_append(const std::string& path, const char** refusal) {
+std::string last_error_text() {
+  return os_error_text(static_cast<int>(GetLastError()));
+}
+
+// A look at the name alone gives no file index: a complete file is opened for
+// that, sharing everything, without following a reparse point.
+file_id id_at(const std::string& path) {
+  const HANDLE handle = CreateFileA(
+      path.c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  file_id id = {0, 0};
+  if (handle != INVALID_HANDLE_VALUE) {
+    id_of_handle(reinterpret_cast<intptr_t>(handle), &id);
+    CloseHandle(handle);
+  }
+  return id;
+}
+
+}  // namespace
+
+const char* refusal_at(const std::string& path, found_file* found) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  *found = found_file{false, 0, {0, 0}};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return nullptr;
+  *found = found_file{true, combined(data.nFileSizeHigh, data.nFileSizeLow),
+                      {0, 0}};
+  const char* refusal = refusal_of(data.dwFileAttributes);
+  if (!refusal)
+    found->id = id_at(path);
+  return refusal;
+}
+
+std::FILE* open_for_append(const std::string& path, const char** refusal,
+                           std::string* failure) {
   *refusal = nullptr;
   // Other runs may open the file too: they wait for the lock, not the open.
   // Locking needs read or write access; reading leaves the writes appends.
@@ -61,10 +93,13 @@ std::FILE* open_for_append(const std::string& path, const char** refusal) {
       path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
+  if (handle == INVALID_HANDLE_VALUE) {
+    *failure = last_error_text();
     return nullptr;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) {
+    *failure = last_error_text();
     CloseHandle(handle);
     return nullptr;
   }
@@ -73,12 +108,16 @@ std::FILE* open_for_append(const std::string& path, const char** refusal) {
                           : _open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                             _O_APPEND | _O_BINARY | _O_WRONLY);
   if (fd < 0) {
+    if (!*refusal)
+      *failure = "cannot make a descriptor of the file's handle";
     CloseHandle(handle);
     return nullptr;
   }
   std::FILE* file = _fdopen(fd, "ab");
-  if (!file)
+  if (!file) {
+    *failure = std::strerror(errno);
     _close(fd);
+  }
   return file;
 }
 
@@ -96,4 +135,34 @@ bool length_of(std::FILE* file, std::uint64_t* length) {
     return false;
   *length = static_cast<std::uint64_t>(size.QuadPart);
   return true;
+}
+
+bool id_of(std::FILE* file, file_id* id) {
+  return id_of_handle(reinterpret_cast<intptr_t>(handle_of(file)), id);
+}
+
+bool id_of_handle(std::int64_t handle, file_id* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle_from(handle), &info))
+    return false;
+  *id = file_id{info.dwVolumeSerialNumber,
+                combined(info.nFileIndexHigh, info.nFileIndexLow)};
+  return true;
+}
+
+// A read at an offset moves the file pointer of a synchronous handle: put it
+// back where it was.
+bool read_byte_at(std::int64_t handle, std::uint64_t offset,
+                  unsigned char* byte) {
+  const HANDLE file = handle_from(handle);
+  LARGE_INTEGER zero = {}, position;
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT))
+    return false;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  const bool read = ReadFile(file, byte, 1, &n, &at) && n == 1;
+  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  return read;
 }

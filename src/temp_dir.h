@@ -3,9 +3,16 @@
 
 #include <string>
 
-// Finds the current user's temporary directory. On success *dir holds its path,
-// ending in a path separator, and true is returned; false means there is no
-// usable temporary directory and *dir is left unchanged.
+// Finds the current user's temporary directory as the system names it:
+// TMPDIR, else /tmp, on POSIX; GetTempPathA on Windows. False when the system
+// names none.
 bool user_temp_dir(std::string* dir);
+
+// Whether the test file may go into the directory at path. On success *dir
+// holds the path ending in one separator. Otherwise *why says why not, as the
+// rest of a line that starts "Error, ": it is missing, no directory, or (on
+// POSIX) others can write it and it is not sticky, so that anyone could swap
+// the test file.
+bool usable_dir(const std::string& path, std::string* dir, std::string* why);
 
 #endif

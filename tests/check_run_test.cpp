@@ -1,6 +1,9 @@
 // The program end to end, on small fixtures in a temporary directory of each
 // test's own, or under Wine in the Wine prefix's temporary directory.
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -11,15 +14,51 @@
 
 namespace {
 
-TEST_F(CheckRun, PassesOnACompleteFileAndLeavesItAsItWas) {
+// What the program must say of its NSPR on a complete file, by how that NSPR
+// was built. One built without large files (_PR_NO_LARGE_FILES) refuses a
+// seek past 2 GiB where off_t has 64 bits, so that the reads stay where the
+// reads past 64 KiB left off; where off_t has 32 bits it cannot open a file of
+// 5 GiB at all.
+struct nspr_verdict {
+  const char* nspr;
+  const char* reports;  // before the notice; null for no notice
+  const char* err;      // what follows "Error, could not open PATH through NSPR: "
+  int status;
+};
+
+const nspr_verdict nspr_verdicts[] = {
+    {"large_files", "", nullptr, 0},
+    {"seek_refused",
+     "Error, could not seek to offset 0x10000000f\n"
+     "Got error PR_FILE_TOO_BIG_ERROR\n"
+     "Should be 0x10000000F\n"
+     "Error, not the expected value at offset 0x10000000F\n"
+     "Got 0x11\n"
+     "Should be 0x0F\n"
+     "Error, not the expected value at offset 0x100000010\n"
+     "Got 0x12\n"
+     "Should be 0x10\n",
+     nullptr, 1},
+    {"open_refused", nullptr, "PR_FILE_TOO_BIG_ERROR", status_not_run},
+};
+
+TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
+  const nspr_verdict* v = nullptr;
+  for (const nspr_verdict& each : nspr_verdicts)
+    if (nspr_kind() == each.nspr)
+      v = &each;
+  ASSERT_NE(v, nullptr) << "no verdict for --nspr=" << nspr_kind();
   make_sparse_test_file(path);
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, output());
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, v->reports ? output(v->reports) : "");
+  EXPECT_EQ(r.err, v->err ? console_text("Error, could not open " + shown_path +
+                                         " through NSPR: " + v->err + " (" +
+                                         std::strerror(EOVERFLOW) + ")\n")
+                          : "");
+  EXPECT_EQ(r.status, v->status);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
   EXPECT_EQ(after.st_blocks, before.st_blocks);
@@ -27,6 +66,8 @@ TEST_F(CheckRun, PassesOnACompleteFileAndLeavesItAsItWas) {
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// The wrong bytes are in the file itself, so each report is followed by a
+// line that says so: NSPR read them right.
 struct wrong_bytes_case {
   const char* name;
   std::vector<byte_override> wrong;
@@ -36,11 +77,44 @@ struct wrong_bytes_case {
 class WrongBytes : public CheckRun,
                    public ::testing::WithParamInterface<wrong_bytes_case> {};
 
+std::string damage_line(const std::string& path, const char* byte,
+                        const char* offset) {
+  return "Error, the test file " + path + " itself holds " + byte +
+         " at offset " + offset +
+         " (read without NSPR): it is damaged; delete it and run again to "
+         "make it anew\n";
+}
+
 TEST_P(WrongBytes, AreReportedAndFailTheRun) {
   make_sparse_test_file(path, GetParam().wrong);
   const program_result r = run_program(dir);
   EXPECT_EQ(r.out, output(GetParam().reports));
-  EXPECT_EQ(r.err, "");
+  std::string damage;
+  for (const byte_override& w : GetParam().wrong) {
+    char byte[8], offset[32];
+    std::snprintf(byte, sizeof byte, "0x%02X", w.second);
+    std::snprintf(offset, sizeof offset, "0x%llX",
+                  static_cast<unsigned long long>(w.first));
+    damage += damage_line(shown_path, byte, offset);
+  }
+  EXPECT_EQ(r.err, console_text(damage));
+  EXPECT_EQ(r.status, 1);
+}
+
+// A file of the right length whose bytes around 4 GiB were never written, as
+// one grown by truncate, or cut short by a crash and grown again.
+TEST_F(CheckRun, SaysAFileOfZerosPast4GiBIsDamaged) {
+  make_sparse_test_file(path);
+  write_bytes(path, 0x100000000, std::string(0x100, '\0'));
+  const program_result r = run_program(dir);
+  EXPECT_EQ(r.out, output("Error, not the expected value at offset 0x10000000f\n"
+                          "Got 0x00\n"
+                          "Should be 0x0F\n"
+                          "Error, not the expected value at offset 0x100000010\n"
+                          "Got 0x00\n"
+                          "Should be 0x10\n"));
+  EXPECT_EQ(r.err, console_text(damage_line(shown_path, "0x00", "0x10000000F") +
+                                damage_line(shown_path, "0x00", "0x100000010")));
   EXPECT_EQ(r.status, 1);
 }
 
@@ -74,23 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The faults of NSPR's reading fail the run with status 1 and say nothing on
+// standard error: the bytes in the file are right, so no damage is claimed.
+// A disk that filled up says why, and leaves large-file reading unjudged.
 struct fault_case {
   const char* fault;
   bool with_file;  // a complete sparse file, else none
   const char* reports;
+  const char* err = "";
+  int status = 1;
 };
 
 class Fault : public CheckRun, public ::testing::WithParamInterface<fault_case> {
 };
 
-TEST_P(Fault, IsReportedAndFailsTheRun) {
+TEST_P(Fault, IsReportedWithItsVerdict) {
   SKIP_UNLESS_POSIX_PROGRAM();
   if (GetParam().with_file)
     make_sparse_test_file(path);
   const program_result r = run_program(dir, GetParam().fault);
   EXPECT_EQ(r.out, output(GetParam().reports));
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, GetParam().err);
+  EXPECT_EQ(r.status, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,36 +225,73 @@ INSTANTIATE_TEST_SUITE_P(
                    "Should be 0x0F\n"
                    "Error, could not read the byte at offset 0x100000010\n"
                    "Got end of file\n"
-                   "Should be 0x10\n"}),
+                   "Should be 0x10\n",
+                   "Writing stopped at 0.0 GiB of 5.0 GiB: No space left on "
+                   "device\n",
+                   status_not_run}),
     [](const ::testing::TestParamInfo<fault_case>& info) {
       return std::string(info.param.fault);
     });
 
-TEST_F(CheckRun, EndsSilentlyWhenTheFileCannotBeCreated) {
+// A check that could not be made says why in one line, prints nothing on
+// standard output and ends with -1; the name it could not open itself is
+// never handed to NSPR.
+struct unopened_case {
+  const char* name;
+  std::uint64_t length;  // of the file there; 0 for none
+  const char* before_path, *after_path;  // the line after "Error, "
+};
+
+class NotOpened : public CheckRun,
+                  public ::testing::WithParamInterface<unopened_case> {};
+
+TEST_P(NotOpened, EndsTheRunWithItsReason) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  const unopened_case& c = GetParam();
+  if (c.length)
+    make_short_test_file(path, c.length);
   const program_result r = run_program(dir, "open_eacces");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "Error, " + std::string(c.before_path) + path + c.after_path +
+                       "\n");
   EXPECT_EQ(r.status, status_not_run);
-  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  if (!c.length) {
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+  }
 }
 
-TEST_F(CheckRun, EndsSilentlyWhenTmpdirIsNoDirectory) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotOpened,
+    ::testing::Values(
+        unopened_case{"new_file", 0, "could not create ", ": Permission denied"},
+        unopened_case{"short_file", five_gib - 1000, "could not open ",
+                      " to complete it: Permission denied"},
+        unopened_case{"complete_file_by_nspr", five_gib, "could not open ",
+                      " through NSPR: PR_NO_ACCESS_RIGHTS_ERROR (Permission "
+                      "denied)"}),
+    [](const ::testing::TestParamInfo<unopened_case>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(CheckRun, SaysWhyTmpdirCannotBeUsed) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const std::string file = dir + "/file";
   write_bytes(file, 0, "x");
-  for (const std::string& tmpdir : {dir + "/missing", file}) {
-    const program_result r = run_program(tmpdir);
-    EXPECT_EQ(r.out, "") << tmpdir;
-    EXPECT_EQ(r.err, "") << tmpdir;
-    EXPECT_EQ(r.status, status_not_run) << tmpdir;
+  const std::pair<std::string, int> cases[] = {{dir + "/missing", ENOENT},
+                                               {file, ENOTDIR}};
+  for (const auto& c : cases) {
+    const program_result r = run_program(c.first);
+    EXPECT_EQ(r.out, "") << c.first;
+    EXPECT_EQ(r.err, "Error, cannot use the directory " + c.first + ": " +
+                         std::strerror(c.second) + "\n");
+    EXPECT_EQ(r.status, status_not_run) << c.first;
   }
   EXPECT_NE(access((dir + "/missing").c_str(), F_OK), 0);
   EXPECT_EQ(read_bytes(file, 0, 2), "x");
 }
 
 // Windows names a temporary directory whether or not it exists.
-TEST_F(CheckRun, EndsSilentlyWhenTheTempDirIsGone) {
+TEST_F(CheckRun, SaysWhenTheTempDirIsGone) {
   if (posix_program())
     GTEST_SKIP() << "a POSIX program checks TMPDIR itself";
   const std::string away = dir + ".away";
@@ -183,10 +299,59 @@ TEST_F(CheckRun, EndsSilentlyWhenTheTempDirIsGone) {
   const program_result r = run_program(dir);
   ASSERT_EQ(rename(away.c_str(), dir.c_str()), 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  const std::string shown_dir = shown_path.substr(0, shown_path.rfind('\\') + 1);
+  EXPECT_EQ(r.err.rfind("Error, cannot use the directory " + shown_dir + ": ", 0), 0u)
+      << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
   EXPECT_EQ(r.status, status_not_run);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
+
+// Output that is lost is no success; a failed check keeps its status 1.
+struct lost_output_case {
+  const char* name;
+  output_to out;
+  std::vector<std::string> args;
+  const char* fault;
+  int error;
+  int status;
+};
+
+class LostOutput : public CheckRun,
+                   public ::testing::WithParamInterface<lost_output_case> {};
+
+TEST_P(LostOutput, IsReported) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const lost_output_case& c = GetParam();
+  make_sparse_test_file(path);
+  run_options options;
+  options.out = c.out;
+  options.args = c.args;
+  options.fault = c.fault;
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.err, std::string("Error, could not write to standard output: ") +
+                       std::strerror(c.error) + "\n");
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostOutput,
+    ::testing::Values(
+        lost_output_case{"closed", to_closed, {}, nullptr, EBADF, status_not_run},
+        lost_output_case{"full", to_full_device, {}, nullptr, ENOSPC, status_not_run},
+        lost_output_case{"broken_pipe", to_broken_pipe, {}, nullptr, EPIPE,
+                         status_not_run},
+        lost_output_case{"closed_after_a_failed_probe", to_closed, {},
+                         "eof_past_4g", EBADF, 1},
+        lost_output_case{"full_after_a_failed_probe", to_full_device, {},
+                         "eof_past_4g", ENOSPC, 1},
+        lost_output_case{"version_full", to_full_device, {"--version"}, nullptr,
+                         ENOSPC, status_not_run},
+        lost_output_case{"help_broken_pipe", to_broken_pipe, {"--help"}, nullptr,
+                         EPIPE, status_not_run}),
+    [](const ::testing::TestParamInfo<lost_output_case>& info) {
+      return std::string(info.param.name);
+    });
 
 // What someone else may have put at the test file's name in a shared
 // directory. The victim, where there is one, must come through unchanged.

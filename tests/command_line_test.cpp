@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <prinit.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,8 +13,9 @@
 
 namespace {
 
-const char unknown_prefix[] = "nspr-largefile-check: unknown argument '";
-const char unknown_suffix[] = "' (see nspr-largefile-check --help)\n";
+std::string usage_error(const std::string& what) {
+  return "nspr-largefile-check: " + what + " (see nspr-largefile-check --help)\n";
+}
 
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
@@ -30,8 +32,8 @@ struct arguments_case {
   const char* name;
   std::vector<std::string> args;
   int status;
-  const char* out_starts;  // what standard output starts with
-  const char* unknown;     // the argument a usage error names
+  const char* out_starts;   // what standard output starts with
+  const char* usage_error;  // what a usage error says
 };
 
 class Arguments : public CheckRun,
@@ -45,10 +47,9 @@ TEST_P(Arguments, AreAnsweredWithoutTouchingAnyFile) {
   const program_result r = run_program(dir, options);
 
   EXPECT_EQ(r.status, c.status);
-  if (c.unknown) {
+  if (c.usage_error) {
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, console_text(unknown_prefix + std::string(c.unknown) +
-                                  unknown_suffix));
+    EXPECT_EQ(r.err, console_text(usage_error(c.usage_error)));
   } else {
     EXPECT_EQ(r.out.rfind(console_text(c.out_starts), 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
@@ -65,21 +66,62 @@ INSTANTIATE_TEST_SUITE_P(
         arguments_case{"help_wins_over_version", {"--version", "-h"}, 0,
                        "Usage: nspr-largefile-check", nullptr},
         arguments_case{"version", {"--version"}, 0, "nspr-largefile-check ", nullptr},
-        arguments_case{"unknown_option", {"--bogus"}, 2, "", "--bogus"},
-        arguments_case{"operand", {"/tmp"}, 2, "", "/tmp"},
-        arguments_case{"empty", {""}, 2, "", ""},
-        arguments_case{"unknown_after_help", {"--help", "-x"}, 2, "", "-x"}),
+        arguments_case{"unknown_option", {"--bogus"}, 2, "",
+                       "unknown argument '--bogus'"},
+        arguments_case{"empty", {""}, 2, "", "unknown argument ''"},
+        arguments_case{"unknown_after_help", {"--help", "-x"}, 2, "",
+                       "unknown argument '-x'"},
+        arguments_case{"two_directories", {"/a", "/b"}, 2, "",
+                       "one directory at most, not both '/a' and '/b'"},
+        arguments_case{"directory_with_help", {"/a", "--help"}, 2, "",
+                       "--help and --version take no directory"},
+        arguments_case{"version_with_directory", {"--version", "/a"}, 2, "",
+                       "--help and --version take no directory"}),
     [](const ::testing::TestParamInfo<arguments_case>& info) {
       return std::string(info.param.name);
     });
 
-TEST_F(CheckRun, VersionNamesTheProgramAndNspr) {
+// The library's file, from the line "nspr-largefile-check V (NSPR N, FILE)".
+std::string library_named(const std::string& out) {
+  const std::string start = std::string("nspr-largefile-check ") +
+                            PROGRAM_VERSION + " (NSPR " + PR_GetVersion() + ", ";
+  const std::string end = console_text(")\n");
+  if (out.rfind(start, 0) != 0 || out.size() < start.size() + end.size() ||
+      out.compare(out.size() - end.size(), end.size(), end) != 0)
+    return "";
+  return out.substr(start.size(), out.size() - start.size() - end.size());
+}
+
+std::string base_name(const std::string& path) {
+  return path.substr(path.find_last_of("/\\") + 1);
+}
+
+TEST_F(CheckRun, VersionNamesTheProgramNsprAndItsLibrary) {
   run_options options;
   options.args = {"--version"};
   const program_result r = run_program(dir, options);
-  EXPECT_EQ(r.out, console_text(std::string("nspr-largefile-check ") +
-                                PROGRAM_VERSION + " (NSPR " + PR_GetVersion() +
-                                ")\n"));
+  const std::string library = library_named(r.out);
+  EXPECT_EQ(base_name(library), posix_program() ? "libnspr4.so" : "nspr4.dll")
+      << r.out;
+  if (posix_program()) {
+    EXPECT_EQ(access(library.c_str(), R_OK), 0) << library;
+  }
+}
+
+// A porter who points the loader at an NSPR of their own sees that one named.
+TEST_F(CheckRun, VersionNamesTheLibraryTheLoaderWasPointedAt) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options options;
+  options.args = {"--version"};
+  const std::string usual = library_named(run_program(dir, options).out);
+  ASSERT_NE(usual, "");
+  const std::string own = dir + "/own-nspr";
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  write_bytes(own + "/libnspr4.so", 0, read_bytes(usual, 0, 64 << 20));
+  options.env = {"LD_LIBRARY_PATH=" + own};
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(library_named(r.out), own + "/libnspr4.so") << r.out;
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(CheckRun, HelpNamesTheOptionsTheDirectoryAndTheStatuses) {
@@ -87,7 +129,8 @@ TEST_F(CheckRun, HelpNamesTheOptionsTheDirectoryAndTheStatuses) {
   options.args = {"--help"};
   const std::string out = run_program(dir, options).out;
   for (const char* text :
-       {"Usage: nspr-largefile-check [--help | --version]", "5 GiB", "TMPDIR",
+       {"Usage: nspr-largefile-check [DIRECTORY]",
+        "nspr-largefile-check --help | --version", "5 GiB", "TMPDIR",
         "-h, --help", "--version", "Exit status:", "  2 "})
     EXPECT_NE(out.find(text), std::string::npos) << text;
 }

@@ -1,6 +1,9 @@
 #include "run_program.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <grp.h>
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
@@ -18,7 +21,7 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload;
+std::string program, preload, nspr = "large_files";
 std::vector<std::string> emulator;
 
 std::string slurp(const std::string& path) {
@@ -43,18 +46,21 @@ std::vector<std::string> words(const std::string& text) {
 // The variables that tell the preload library what to do. An emulated POSIX
 // program is run by qemu-user, which takes its guest's variables with -E: in
 // its own environment they would act on qemu itself.
-std::vector<std::string> fault_variables(const char* fault) {
-  if (!fault)
-    return {};
+std::vector<std::string> program_variables(const run_options& options) {
+  std::vector<std::string> env = options.env;
+  if (!options.fault)
+    return env;
   if (preload.empty())
     throw std::runtime_error("no --preload=PATH to inject " +
-                             std::string(fault));
-  return {"LD_PRELOAD=" + preload, std::string("FAULT=") + fault};
+                             std::string(options.fault));
+  env.push_back("LD_PRELOAD=" + preload);
+  env.push_back(std::string("FAULT=") + options.fault);
+  return env;
 }
 
 // Under Wine, TMPDIR is left as it is: Wine keeps its server's files there.
 std::vector<std::string> child_environment(const std::string& tmpdir,
-                                           const char* fault) {
+                                           const run_options& options) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -67,7 +73,7 @@ std::vector<std::string> child_environment(const std::string& tmpdir,
   if (posix_program())
     env.push_back("TMPDIR=" + tmpdir);
   if (emulator.empty())
-    for (const std::string& v : fault_variables(fault))
+    for (const std::string& v : program_variables(options))
       env.push_back(v);
   return env;
 }
@@ -75,7 +81,7 @@ std::vector<std::string> child_environment(const std::string& tmpdir,
 std::vector<std::string> child_arguments(const run_options& options) {
   std::vector<std::string> argv = emulator;
   if (!emulator.empty())
-    for (const std::string& v : fault_variables(options.fault)) {
+    for (const std::string& v : program_variables(options)) {
       argv.push_back("-E");
       argv.push_back(v);
     }
@@ -107,22 +113,52 @@ int open_terminal(int* slave) {
   return master;
 }
 
+// A descriptor for the program's standard output.
+int open_output(output_to where, const std::string& outputs) {
+  switch (where) {
+    case to_file:
+      return open((outputs + "/out").c_str(), O_WRONLY | O_CREAT, 0600);
+    case to_closed:
+      return open("/dev/null", O_RDONLY);  // closed once it is in place
+    case to_full_device:
+      return open("/dev/full", O_WRONLY);
+    case to_broken_pipe: {
+      int ends[2];
+      if (pipe(ends) != 0)
+        return -1;
+      close(ends[0]);  // nobody will ever read it
+      return ends[1];
+    }
+  }
+  return -1;
+}
+
 [[noreturn]] void exec_child(std::vector<char*>& argv, std::vector<char*>& env,
                              const std::string& outputs, int err_terminal,
-                             std::uint64_t file_size_limit) {
+                             const run_options& options) {
   const int in = open("/dev/null", O_RDONLY);
-  const int out = open((outputs + "/out").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int out = open_output(options.out, outputs);
   const int err = err_terminal >= 0
                       ? err_terminal
                       : open((outputs + "/err").c_str(), O_WRONLY | O_CREAT, 0600);
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
       dup2(err, 2) < 0)
     _exit(127);
-  if (file_size_limit) {
-    const struct rlimit limit = {file_size_limit, file_size_limit};
+  if (options.out == to_closed)
+    close(1);
+  // Whatever the tests' own process does with SIGPIPE, the program starts
+  // as a shell would start it.
+  signal(SIGPIPE, SIG_DFL);
+  if (options.file_size_limit) {
+    const struct rlimit limit = {options.file_size_limit,
+                                 options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
       _exit(127);
   }
+  if (options.uid >= 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0 ||
+       setuid(static_cast<uid_t>(options.uid)) != 0))
+    _exit(127);
   execvpe(argv[0], argv.data(), env.data());
   _exit(127);
 }
@@ -134,7 +170,8 @@ void take_program_arguments(int argc, char** argv) {
   const std::pair<std::string, std::string*> options[] = {
       {"--program=", &program},
       {"--preload=", &preload},
-      {"--emulator=", &emulator_words}};
+      {"--emulator=", &emulator_words},
+      {"--nspr=", &nspr}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     for (const auto& option : options)
@@ -143,6 +180,8 @@ void take_program_arguments(int argc, char** argv) {
   }
   emulator = words(emulator_words);
 }
+
+const std::string& nspr_kind() { return nspr; }
 
 bool posix_program() {
   const std::string exe = ".exe";
@@ -179,15 +218,16 @@ void start_program(running_program* run, const std::string& tmpdir,
   if (program.empty())
     throw std::runtime_error("no --program=PATH to run");
   std::vector<std::string> argv = child_arguments(options);
-  std::vector<std::string> env = child_environment(tmpdir, options.fault);
+  std::vector<std::string> env = child_environment(tmpdir, options);
   std::vector<char*> argv_p = pointers(argv), env_p = pointers(env);
   run->outputs = make_scratch_dir();
+  run->seconds = options.seconds;
   int slave = -1;
   run->terminal = options.stderr_on_terminal ? open_terminal(&slave) : -1;
 
   run->pid = fork();
   if (run->pid == 0)
-    exec_child(argv_p, env_p, run->outputs, slave, options.file_size_limit);
+    exec_child(argv_p, env_p, run->outputs, slave, options);
   if (run->pid < 0)
     throw std::runtime_error("cannot run " + argv[0]);
   if (run->terminal >= 0) {
@@ -203,10 +243,21 @@ void start_program(running_program* run, const std::string& tmpdir,
 }
 
 program_result finish_program(running_program* run) {
-  int wait_status = 0;
-  if (waitpid(run->pid, &wait_status, 0) != run->pid)
-    throw std::runtime_error("cannot wait for " + program);
   program_result result;
+  result.timed_out = false;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(run->seconds);
+  int wait_status = 0;
+  pid_t waited;
+  while ((waited = waitpid(run->pid, &wait_status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline && !result.timed_out) {
+      kill(run->pid, SIGKILL);
+      result.timed_out = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (waited != run->pid)
+    throw std::runtime_error("cannot wait for " + program);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                          : 128 + WTERMSIG(wait_status);
   result.out = slurp(run->outputs + "/out");

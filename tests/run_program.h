@@ -11,18 +11,27 @@ struct program_result {
   int status;  // exit status as the shell sees it: -1 is 255
   std::string out;
   std::string err;
+  bool timed_out;  // and was killed
 };
+
+// Where the program's standard output goes.
+enum output_to { to_file, to_closed, to_full_device, to_broken_pipe };
 
 struct run_options {
   std::vector<std::string> args;
   const char* fault = nullptr;      // for the fault preload library
+  std::vector<std::string> env;     // more NAME=VALUE for the program
   std::uint64_t file_size_limit = 0;  // bytes; 0 for none
   bool stderr_on_terminal = false;    // else a file
+  output_to out = to_file;
+  int uid = -1, gid = -1;  // to run as another user; -1 for the tests' own
+  int seconds = 900;       // then the program is killed
 };
 
 // A program started by start_program(), to be waited for by finish_program().
 struct running_program {
   pid_t pid;
+  int seconds;
   std::string outputs;  // the directory its outputs go to
   int terminal;         // the pseudo-terminal's master side, or -1
   std::string terminal_text;
@@ -30,9 +39,14 @@ struct running_program {
 };
 
 // Takes the program under test from --program=PATH, the libraries to preload
-// for faults from --preload=PATH[:PATH...], and the command that runs the
-// program from --emulator="WORDS", once gtest has removed its own arguments.
+// for faults from --preload=PATH[:PATH...], the command that runs the
+// program from --emulator="WORDS", and the kind of NSPR it was built with
+// from --nspr=KIND, once gtest has removed its own arguments.
 void take_program_arguments(int argc, char** argv);
+
+// The NSPR the program under test was built with: "large_files" unless
+// --nspr named a build without them.
+const std::string& nspr_kind();
 
 // Whether the program is a POSIX one: it honours TMPDIR, and faults can be
 // preloaded under it. A Windows program runs under Wine.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utility>
 #include <string>
 
 #include "scratch.h"
@@ -29,34 +31,52 @@ class UserTempDir : public ::testing::Test {
   std::string old_tmpdir, scratch;
 };
 
-TEST_F(UserTempDir, UsesTmpWithoutTmpdir) {
-  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+TEST_F(UserTempDir, IsTmpdirOrElseTmp) {
+  for (const char* value : {static_cast<const char*>(nullptr), "", "/some/where"}) {
     if (value)
       setenv("TMPDIR", value, 1);
     else
       unsetenv("TMPDIR");
     std::string dir;
     EXPECT_TRUE(user_temp_dir(&dir));
-    EXPECT_EQ(dir, "/tmp/");
+    EXPECT_EQ(dir, value && *value ? value : "/tmp");
   }
 }
 
-TEST_F(UserTempDir, EndsTmpdirInOneSeparator) {
+TEST_F(UserTempDir, UsableDirEndsInOneSeparator) {
   for (const std::string& value : {scratch, scratch + "/"}) {
-    setenv("TMPDIR", value.c_str(), 1);
-    std::string dir;
-    EXPECT_TRUE(user_temp_dir(&dir));
+    std::string dir, why;
+    EXPECT_TRUE(usable_dir(value, &dir, &why));
     EXPECT_EQ(dir, scratch + "/");
+    EXPECT_EQ(why, "");
   }
 }
 
-TEST_F(UserTempDir, RefusesATmpdirThatIsNoDirectory) {
+TEST_F(UserTempDir, NamesWhyADirectoryCannotBeUsed) {
   write_bytes(scratch + "/file", 0, "x");
-  for (const std::string& value : {scratch + "/missing", scratch + "/file"}) {
-    setenv("TMPDIR", value.c_str(), 1);
-    std::string dir = "unchanged";
-    EXPECT_FALSE(user_temp_dir(&dir)) << value;
+  const std::pair<std::string, std::string> cases[] = {
+      {scratch + "/missing", "No such file or directory"},
+      {scratch + "/file", "Not a directory"}};
+  for (const auto& c : cases) {
+    std::string dir = "unchanged", why;
+    EXPECT_FALSE(usable_dir(c.first, &dir, &why)) << c.first;
     EXPECT_EQ(dir, "unchanged");
+    EXPECT_EQ(why, "cannot use the directory " + c.first + ": " + c.second);
+  }
+}
+
+// Anyone could swap the test file in a directory that all may write unless
+// its sticky bit keeps them to their own files.
+TEST_F(UserTempDir, RefusesADirectoryOthersCanWriteUnlessSticky) {
+  const std::pair<mode_t, bool> cases[] = {
+      {0777, false}, {0773, false}, {01777, true}, {0770, true}, {0700, true}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(chmod(scratch.c_str(), c.first), 0);
+    std::string dir, why;
+    EXPECT_EQ(usable_dir(scratch, &dir, &why), c.second) << std::oct << c.first;
+    EXPECT_EQ(why, c.second ? "" : "will not use " + scratch +
+                                       ": others can write it and it is not sticky")
+        << std::oct << c.first;
   }
 }
 

@@ -43,4 +43,22 @@ TEST_F(UserTempDir, RefusesAPathThatDoesNotFitTheBuffer) {
   }
 }
 
+TEST_F(UserTempDir, UsableDirTakesEitherSeparatorAndSaysWhyNot) {
+  char temp[MAX_PATH];
+  const DWORD n = GetTempPathA(MAX_PATH, temp);
+  ASSERT_GT(n, 1u);
+  const std::string bare(temp, n - 1);
+  for (const std::string& value : {bare, bare + "\\", bare + "/"}) {
+    std::string dir, why;
+    EXPECT_TRUE(usable_dir(value, &dir, &why)) << value;
+    EXPECT_EQ(dir.substr(0, bare.size()), bare);
+    EXPECT_EQ(dir.size(), bare.size() + 1) << dir;
+  }
+  std::string dir = "unchanged", why;
+  EXPECT_FALSE(usable_dir(bare + "\\missing-dir", &dir, &why));
+  EXPECT_EQ(dir, "unchanged");
+  EXPECT_EQ(why.rfind("cannot use the directory " + bare + "\\missing-dir: ", 0), 0u)
+      << why;
+}
+
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> lines = drawn_lines(r.err);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), std::string("Writing stopped at 4.0 GiB: ") +
+  EXPECT_EQ(lines.back(), std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
                               std::strerror(EFBIG));
   ASSERT_EQ(file_length(path), four_gib);
   EXPECT_EQ(first_pattern_break(path, cut), four_gib);
@@ -134,8 +134,28 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   EXPECT_EQ(first_pattern_break(path, cut), five_gib);
 }
 
+// Off a terminal, as in a CI log, the cause is the one line on standard
+// error; the reads still run and the notice still follows.
+TEST_F(CheckRun, FileSizeLimitSaysWhyOffATerminal) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  make_short_test_file(path, four_gib - 4096);
+  run_options limited;
+  limited.file_size_limit = four_gib;
+  const program_result r = run_program(dir, limited);
+  EXPECT_EQ(r.err, std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
+                       std::strerror(EFBIG) + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, output("Error, could not read the byte at offset 0x10000000f\n"
+                          "Got end of file\n"
+                          "Should be 0x0F\n"
+                          "Error, could not read the byte at offset 0x100000010\n"
+                          "Got end of file\n"
+                          "Should be 0x10\n"));
+}
+
 // A failed write, final flush or close is where the writing stopped, not a
-// success. The file is one kilobyte short, so that the writing is brief.
+// success, and leaves large-file reading unjudged: status -1, though every
+// probe passes. The file is one kilobyte short, so that the writing is brief.
 struct stop_case {
   const char* fault;
   int error;
@@ -146,18 +166,22 @@ class WritingStopped : public CheckRun,
 
 TEST_P(WritingStopped, IsShownWithItsCause) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  make_short_test_file(path, five_gib - 1000);
-  run_options options;
-  options.fault = GetParam().fault;
-  options.stderr_on_terminal = true;
+  const std::string line = std::string("Writing stopped at 5.0 GiB of 5.0 GiB: ") +
+                           std::strerror(GetParam().error);
+  for (const bool on_terminal : {true, false}) {
+    make_short_test_file(path, five_gib - 1000);
+    run_options options;
+    options.fault = GetParam().fault;
+    options.stderr_on_terminal = on_terminal;
 
-  const program_result r = run_program(dir, options);
-  EXPECT_EQ(drawn_lines(r.err),
-            std::vector<std::string>{std::string("Writing stopped at 5.0 GiB: ") +
-                                     std::strerror(GetParam().error)})
-      << r.err;
-  EXPECT_EQ(r.out, output());
-  EXPECT_EQ(r.status, 0);
+    const program_result r = run_program(dir, options);
+    if (on_terminal)
+      EXPECT_EQ(drawn_lines(r.err), std::vector<std::string>{line}) << r.err;
+    else
+      EXPECT_EQ(r.err, line + "\n");
+    EXPECT_EQ(r.out, output());
+    EXPECT_EQ(r.status, status_not_run);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WritingStopped,

@@ -1,4 +1,4 @@
-#include "test_file.h"
+#include "pattern_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +23,9 @@ int stream_error() { return errno ? errno : EIO; }
 
 // Writes the pattern from offset `from` up to `to` and closes out. After a
 // first, shorter piece that reaches the next multiple of 256, every piece
-// starts at the pattern's start.
-void append_pattern(std::FILE* out, std::uint64_t from, std::uint64_t to,
-                    progress* shown) {
+// starts at the pattern's start. Returns 0, or the errno that stopped it.
+int append_pattern(std::FILE* out, std::uint64_t from, std::uint64_t to,
+                   progress* shown) {
   std::vector<char> buffer(piece_size), piece(piece_size);
   std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   for (std::size_t i = 0; i < piece_size; ++i)
@@ -56,34 +56,41 @@ void append_pattern(std::FILE* out, std::uint64_t from, std::uint64_t to,
   if (std::fclose(out) != 0 && !error)
     error = stream_error();
   end_progress(shown, at, error);
+  return error;
 }
 
 }  // namespace
 
-bool prepare_test_file(const std::string& path, bool show_progress,
-                       std::string* refusal, std::uint64_t length) {
-  std::uint64_t current = 0;
-  const char* why = refusal_at(path, &current);
-  if (!why && current >= length)
-    return true;
-  std::FILE* out = why ? nullptr : open_for_append(path, &why);
-  if (why) {
-    *refusal = why;
-    return false;
-  }
+preparation prepare_test_file(const std::string& path, bool show_progress,
+                              std::uint64_t length) {
+  found_file found;
+  if (const char* refusal = refusal_at(path, &found))
+    return preparation{file_refused, refusal, false, found.id};
+  preparation ready{file_ready, "", false, found.id};
+  if (found.exists && found.length >= length)
+    return ready;
+  const char* refusal = nullptr;
+  std::string failure;
+  std::FILE* out = open_for_append(path, &refusal, &failure);
+  if (refusal)
+    return preparation{file_refused, refusal, false, found.id};
   if (!out)
-    return true;
+    return preparation{file_not_opened, failure, found.exists, found.id};
   if (!lock_for_writing(out, false)) {
     show_waiting(show_progress, path);
     // Without locks on this file system the writing goes ahead unguarded.
     lock_for_writing(out, true);
   }
+  std::uint64_t current = 0;
   // Another run may have written the file while this one waited.
-  if (!length_of(out, &current) || current >= length) {
+  if (!id_of(out, &ready.id) || !length_of(out, &current) ||
+      current >= length) {
     std::fclose(out);
-    return true;
+    return ready;
   }
   progress shown = start_progress(show_progress, path, current, length);
-  append_pattern(out, current, length, &shown);
-  return true;
+  const int error = append_pattern(out, current, length, &shown);
+  if (error)
+    ready.outcome = error == EFBIG ? writing_limited : writing_stopped;
+  return ready;
 }

@@ -1,4 +1,4 @@
-#include "test_file.h"
+#include "pattern_file.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,12 +25,25 @@ class PrepareTestFile : public ::testing::Test {
   }
   void TearDown() override { remove_tree(dir); }
 
-  bool prepare() {
-    refusal.clear();
-    return prepare_test_file(path, false, &refusal, target);
+  preparation prepare() { return prepare_test_file(path, false, target); }
+
+  // Which file is at path now.
+  file_id id_at_path() const {
+    file_id id = {0, 0};
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      id_of(f, &id);
+      std::fclose(f);
+    }
+    return id;
   }
 
-  std::string dir, path, refusal;
+  void expect_ready(const preparation& p) const {
+    EXPECT_EQ(p.outcome, file_ready);
+    EXPECT_EQ(p.why, "");
+    EXPECT_TRUE(p.id == id_at_path()) << "not the file at " << path;
+  }
+
+  std::string dir, path;
 };
 
 TEST_F(PrepareTestFile, NameIsTheOneUsersAreToldToDelete) {
@@ -39,8 +52,7 @@ TEST_F(PrepareTestFile, NameIsTheOneUsersAreToldToDelete) {
 }
 
 TEST_F(PrepareTestFile, CreatesAMissingFile) {
-  EXPECT_TRUE(prepare());
-  EXPECT_EQ(refusal, "");
+  expect_ready(prepare());
   EXPECT_EQ(file_length(path), target);
   EXPECT_EQ(first_pattern_break(path), target);
 }
@@ -63,7 +75,7 @@ TEST_P(CompletesAShortFile, FromItsLengthOn) {
   set_length(path, f.length);
   const std::string before = read_bytes(path, 0, f.length);
 
-  EXPECT_TRUE(prepare());
+  expect_ready(prepare());
   ASSERT_EQ(file_length(path), target);
   EXPECT_EQ(read_bytes(path, 0, f.length), before);
   const std::string tail = read_bytes(path, f.length, target - f.length);
@@ -93,7 +105,7 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
   write_bytes(path, 0, content);
   const auto written = std::filesystem::last_write_time(path);
 
-  EXPECT_TRUE(prepare());
+  expect_ready(prepare());
   EXPECT_EQ(read_bytes(path, 0, GetParam() + 1), content);
   EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
@@ -102,12 +114,14 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
 // complete and leaves what that run wrote as it is.
 TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLock) {
   const char* why = nullptr;
-  std::FILE* other = open_for_append(path, &why);
+  std::string failure;
+  std::FILE* other = open_for_append(path, &why, &failure);
   ASSERT_NE(other, nullptr);
   ASSERT_TRUE(lock_for_writing(other, false));
   std::atomic<bool> returned{false};
+  preparation prepared;
   std::thread waiting([&] {
-    prepare();
+    prepared = prepare();
     returned = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -117,8 +131,25 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLock) {
   std::fclose(other);
   waiting.join();
   EXPECT_TRUE(returned);
-  EXPECT_EQ(refusal, "");
+  expect_ready(prepared);
   EXPECT_EQ(read_bytes(path, 0, target + 1), written);
+}
+
+// The run stops at a file it cannot create: nothing is left for NSPR to open
+// by name.
+TEST_F(PrepareTestFile, SaysWhyAFileCannotBeCreated) {
+  path = dir + "/missing/" + test_file_name;
+  const preparation p = prepare();
+  EXPECT_EQ(p.outcome, file_not_opened);
+  EXPECT_FALSE(p.completing);
+  EXPECT_NE(p.why, "");
+}
+
+TEST_F(PrepareTestFile, RefusesADirectoryAtTheName) {
+  std::filesystem::create_directory(path);
+  const preparation p = prepare();
+  EXPECT_EQ(p.outcome, file_refused);
+  EXPECT_EQ(p.why, "it is not a regular file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LeavesALongEnoughFile,
