@@ -16,7 +16,8 @@ HOST_RUNNER = nolfs nolfs-i386 armhf arm64 s390x win32 win64
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
 
-.PHONY: run program check test build install deb test-deb clean $(BUILDS) $(TESTS)
+.PHONY: run program check test build install deb test-deb test-filesystems clean \
+  $(BUILDS) $(TESTS)
 
 run: program
 	./build/nspr-largefile-check
@@ -31,7 +32,7 @@ program:
 check: build
 	$(CTEST) build
 
-test: check $(TESTS) test-deb
+test: check $(TESTS) test-deb test-filesystems
 
 build:
 	scripts/prepare-target native
@@ -57,6 +58,10 @@ deb:
 test-deb:
 	scripts/install-deps man-db
 	tests/package_test.sh $$(scripts/build-deb)
+
+# The native program on real file systems mounted from images, one at a time.
+test-filesystems: build
+	tests/filesystems_test.sh build/nspr-largefile-check build/tests/pattern_check
 
 install: program
 	cmake --install build --prefix $(PREFIX)

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
+
 namespace {
 
 const double gib = 1024.0 * 1024 * 1024;
@@ -12,6 +14,9 @@ const double mib = 1024.0 * 1024;
 const auto redraw_interval = std::chrono::milliseconds(250);
 // Looking at the clock once a megabyte costs nothing beside the writing.
 const std::uint64_t look_interval = 1 << 20;
+const char ellipsis[] = "...";
+// A path cut shorter than this says too little to be worth showing.
+const std::size_t shortest_path = 12;
 
 std::string format(const char* fmt, ...) {
   char text[512];
@@ -42,8 +47,17 @@ double seconds_since(progress_clock::time_point start) {
   return std::chrono::duration<double>(progress_clock::now() - start).count();
 }
 
+// The path's start and end, with the middle left out, in `room` characters.
+std::string shortened(const std::string& path, std::size_t room) {
+  const std::size_t kept = room - (sizeof ellipsis - 1);
+  const std::size_t head = kept / 2;
+  return path.substr(0, head) + ellipsis + path.substr(path.size() - (kept - head));
+}
+
 // Replaces the line on the terminal, blanking what is left of a longer one.
-void draw(progress* p, const std::string& line, const char* end) {
+// Every line fits the terminal, so the blanks never wrap onto another line.
+void draw(progress* p, std::string line, const char* end) {
+  line = fit_line(line, terminal_width());
   const std::size_t blanks =
       p->drawn_width > line.size() ? p->drawn_width - line.size() : 0;
   std::fprintf(stderr, "\r%s%*s%s", line.c_str(), static_cast<int>(blanks), "",
@@ -67,7 +81,7 @@ void redraw_progress(progress* p, std::uint64_t at) {
     return;
   p->drawn = now;
   const double rate = static_cast<double>(at - p->from) / seconds_since(p->started);
-  draw(p, writing_line(p->path, at, p->to, rate), "");
+  draw(p, writing_line(p->path, at, p->to, rate, terminal_width()), "");
 }
 
 void end_progress(progress* p, std::uint64_t at, int error) {
@@ -87,15 +101,30 @@ void show_waiting(bool shown, const std::string& path) {
 }
 
 std::string writing_line(const std::string& path, std::uint64_t at,
-                         std::uint64_t to, double bytes_per_second) {
-  std::string line = "Writing " + path + ": " + gib_text(at) + " of " +
-                     gib_text(to) + " GiB (" +
+                         std::uint64_t to, double bytes_per_second,
+                         unsigned width) {
+  std::string rest = ": " + gib_text(at) + " of " + gib_text(to) + " GiB (" +
                      std::to_string(to ? at * 100 / to : 100) + "%)";
   if (bytes_per_second > 0)
-    line += ", " + rate_text(bytes_per_second) + ", " +
+    rest += ", " + rate_text(bytes_per_second) + ", " +
             duration_text(static_cast<double>(to - at) / bytes_per_second) +
             " left";
-  return line;
+  const std::string start = "Writing";
+  const std::size_t used = start.size() + 1 + rest.size();
+  const std::size_t room = width > used ? width - 1 - used : 0;
+  if (width == 0 || path.size() <= room)
+    return start + " " + path + rest;
+  if (room >= shortest_path)
+    return start + " " + shortened(path, room) + rest;
+  return fit_line(start + rest, width);
+}
+
+std::string fit_line(const std::string& line, unsigned width) {
+  if (width == 0 || line.size() < width)
+    return line;
+  if (width <= sizeof ellipsis)
+    return line.substr(0, width - 1);
+  return line.substr(0, width - sizeof ellipsis) + ellipsis;
 }
 
 std::string wrote_line(std::uint64_t bytes, double seconds) {

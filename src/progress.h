@@ -6,7 +6,8 @@
 #include <string>
 
 // What a person at a terminal sees while the test file is written: one line
-// on standard error, rewritten a few times a second, and then a last line that
+// on standard error that fits the terminal's width, rewritten a few times a
+// second, and then a last line that
 // says how the writing ended. When not shown, only a writing that stopped
 // short says so, in that same last line, so that a log tells why.
 
@@ -39,9 +40,14 @@ void end_progress(progress* p, std::uint64_t at, int error);
 // Says that another run is writing the file and this one waits for it.
 void show_waiting(bool shown, const std::string& path);
 
-// The lines themselves.
+// The lines themselves. A writing line fits into `width` columns (0 for no
+// limit) by shortening the path in its middle, or dropping it; fit_line()
+// makes any line fit by cutting its end. Either leaves the last column free,
+// where a terminal would wrap the line.
 std::string writing_line(const std::string& path, std::uint64_t at,
-                         std::uint64_t to, double bytes_per_second);
+                         std::uint64_t to, double bytes_per_second,
+                         unsigned width = 0);
+std::string fit_line(const std::string& line, unsigned width);
 std::string wrote_line(std::uint64_t bytes, double seconds);
 std::string stopped_line(std::uint64_t at, std::uint64_t to, int error);
 

@@ -273,20 +273,52 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-TEST_F(CheckRun, SaysWhyTmpdirCannotBeUsed) {
+// The DIRECTORY argument takes the place of the temporary directory, which
+// here names nothing, with or without a separator at its end (on Windows
+// either one).
+TEST_F(CheckRun, DirectoryArgumentTakesThePlaceOfTheTempDir) {
+  make_sparse_test_file(path);
+  const std::string name = "testlargefile.txt";
+  const std::string given = shown_path.substr(0, shown_path.size() - name.size() - 1);
+  std::vector<std::string> forms = {given, given + "/"};
+  if (!posix_program())
+    forms.push_back(given + "\\");
+  for (const std::string& form : forms) {
+    run_options options;
+    options.args = {form};
+    const program_result r = run_program(dir + "/missing", options);
+    const std::string shown =
+        (form == given ? given + shown_path[given.size()] : form) + name;
+    EXPECT_EQ(r.out, console_text("----------------------------------------------------\n"
+                                  "Please delete file " + shown + "\n"
+                                  "----------------------------------------------------\n"))
+        << form;
+    EXPECT_EQ(r.err, "") << form;
+    EXPECT_EQ(r.status, 0) << form;
+  }
+}
+
+// Named by TMPDIR or as the DIRECTORY argument, a path that is no directory
+// is refused, and nothing is written anywhere else instead.
+TEST_F(CheckRun, UnusableDirectoryIsRefused) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const std::string file = dir + "/file";
   write_bytes(file, 0, "x");
   const std::pair<std::string, int> cases[] = {{dir + "/missing", ENOENT},
                                                {file, ENOTDIR}};
-  for (const auto& c : cases) {
-    const program_result r = run_program(c.first);
-    EXPECT_EQ(r.out, "") << c.first;
-    EXPECT_EQ(r.err, "Error, cannot use the directory " + c.first + ": " +
-                         std::strerror(c.second) + "\n");
-    EXPECT_EQ(r.status, status_not_run) << c.first;
-  }
+  for (const bool as_argument : {false, true})
+    for (const auto& c : cases) {
+      run_options options;
+      if (as_argument)
+        options.args = {c.first};
+      const program_result r = run_program(as_argument ? dir : c.first, options);
+      EXPECT_EQ(r.out, "") << c.first;
+      EXPECT_EQ(r.err, "Error, cannot use the directory " + c.first + ": " +
+                           std::strerror(c.second) + "\n");
+      EXPECT_EQ(r.status, status_not_run) << c.first;
+    }
   EXPECT_NE(access((dir + "/missing").c_str(), F_OK), 0);
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "TMPDIR was used instead";
   EXPECT_EQ(read_bytes(file, 0, 2), "x");
 }
 

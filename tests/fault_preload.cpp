@@ -8,6 +8,10 @@
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
 //   open_eacces   the file cannot be opened or created
+//   fifo_at_create  a FIFO appears at the name just before the program's own
+//                 open, as another user of a shared directory could make it
+//   swap_at_nspr_open  the file at the name plus ".swap" is renamed into
+//                 place just before the file is opened read-only
 // Calls on other files, standard output among them, pass through untouched.
 // The C library's streams write through calls of its own that cannot be
 // interposed, so write faults are injected at the stream calls.
@@ -20,6 +24,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -72,8 +78,14 @@ Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
 template <typename F>
 int faulty_open(F real_open, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
-  if (fault_is("open_eacces") && names_test_file(path))
-    return fail(EACCES);
+  if (names_test_file(path)) {
+    if (fault_is("open_eacces"))
+      return fail(EACCES);
+    if (fault_is("fifo_at_create") && (flags & O_CREAT))
+      mkfifo(path, 0600);
+    if (fault_is("swap_at_nspr_open") && (flags & O_ACCMODE) == O_RDONLY)
+      rename((std::string(path) + ".swap").c_str(), path);
+  }
   return real_open(path, flags, mode);
 }
 

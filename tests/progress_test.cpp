@@ -62,6 +62,51 @@ TEST(Progress, WhenNotShownSaysOnlyWhyTheWritingStopped) {
   }
 }
 
+// A long directory, as a mount point is, on terminals of common widths.
+struct fitted_case {
+  const char* name;
+  unsigned width;
+  std::string path;
+  std::string expected;
+};
+
+class FittedLine : public ::testing::TestWithParam<fitted_case> {};
+
+TEST_P(FittedLine, FitsTheTerminal) {
+  const fitted_case& c = GetParam();
+  const std::string line =
+      writing_line(c.path, 2254857831ull, 5 * gib, 480.0 * mib, c.width);
+  EXPECT_EQ(line, c.expected);
+  EXPECT_LT(line.size(), c.width);
+}
+
+const std::string long_path = "/media/user/USB STICK/some/deeper/folder/testlargefile.txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FittedLine,
+    ::testing::Values(
+        fitted_case{"wide_enough", 200, long_path,
+                    "Writing " + long_path + ": 2.1 of 5.0 GiB (42%), 480 MiB/s, 0:06 left"},
+        fitted_case{"path_shortened_in_its_middle", 80, long_path,
+                    "Writing /media/user/...argefile.txt: 2.1 of 5.0 GiB (42%), "
+                    "480 MiB/s, 0:06 left"},
+        fitted_case{"path_dropped", 40, long_path,
+                    "Writing: 2.1 of 5.0 GiB (42%), 480 M..."},
+        fitted_case{"path_that_just_fits", 92, "/media/user/USB STICK/testlargefile.txt",
+                    "Writing /media/user/USB STICK/testlargefile.txt: 2.1 of 5.0 GiB "
+                    "(42%), 480 MiB/s, 0:06 left"}),
+    [](const ::testing::TestParamInfo<fitted_case>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(Progress, FitLineCutsOnlyWhatDoesNotFit) {
+  const std::string line = stopped_line(4 * gib, 5 * gib, EFBIG);
+  EXPECT_EQ(fit_line(line, 0), line);
+  EXPECT_EQ(fit_line(line, line.size() + 1), line);
+  EXPECT_EQ(fit_line(line, 40), line.substr(0, 36) + "...");
+  EXPECT_EQ(fit_line(line, 3), "Wr");
+}
+
 TEST(Progress, EndsWithOneLineOverTheLastDrawn) {
   testing::internal::CaptureStderr();
   progress p = start_progress(true, "/t/f", gib, 5 * gib);

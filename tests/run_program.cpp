@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -99,8 +100,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // A pseudo-terminal in raw mode, so that what the program writes arrives as
-// written. Returns the master side; *slave gets the other.
-int open_terminal(int* slave) {
+// written, of the width given. Returns the master side; *slave gets the other.
+int open_terminal(int* slave, unsigned short columns) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
     throw std::runtime_error("cannot open a pseudo-terminal");
@@ -110,6 +111,12 @@ int open_terminal(int* slave) {
     throw std::runtime_error("cannot open a pseudo-terminal");
   cfmakeraw(&mode);
   tcsetattr(*slave, TCSANOW, &mode);
+  if (columns) {
+    struct winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ioctl(*slave, TIOCSWINSZ, &size);
+  }
   return master;
 }
 
@@ -223,7 +230,9 @@ void start_program(running_program* run, const std::string& tmpdir,
   run->outputs = make_scratch_dir();
   run->seconds = options.seconds;
   int slave = -1;
-  run->terminal = options.stderr_on_terminal ? open_terminal(&slave) : -1;
+  run->terminal = options.stderr_on_terminal
+                      ? open_terminal(&slave, options.terminal_columns)
+                      : -1;
 
   run->pid = fork();
   if (run->pid == 0)

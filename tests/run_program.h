@@ -23,6 +23,7 @@ struct run_options {
   std::vector<std::string> env;     // more NAME=VALUE for the program
   std::uint64_t file_size_limit = 0;  // bytes; 0 for none
   bool stderr_on_terminal = false;    // else a file
+  unsigned short terminal_columns = 0;  // 0: a width the program cannot tell
   output_to out = to_file;
   int uid = -1, gid = -1;  // to run as another user; -1 for the tests' own
   int seconds = 900;       // then the program is killed

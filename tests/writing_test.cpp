@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -88,6 +89,44 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
       << lines.back();
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line, then redraws";
+}
+
+// Everything drawn between two returns or line ends, blanks included.
+std::vector<std::string> drawn_segments(const std::string& err) {
+  std::vector<std::string> segments;
+  std::size_t start = 0;
+  for (std::size_t end; (end = err.find_first_of("\r\n", start)) != std::string::npos;
+       start = end + 1)
+    segments.push_back(err.substr(start, end - start));
+  segments.push_back(err.substr(start));
+  return segments;
+}
+
+// A long directory, as a mount point is: the line is shortened, not wrapped
+// onto a new line at every redraw, and no blank line follows the last one.
+TEST_F(CheckRun, ProgressLineFitsTheTerminal) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (!enough_room(dir, 2 * gib))
+    GTEST_SKIP() << "needs 3 GiB free in " << dir;
+  const std::string deep = dir + "/a-rather-long-directory-name/as-a-mount-point-has";
+  ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+  const std::string file = deep + "/testlargefile.txt";
+  ASSERT_GT(file.size(), 80u) << "longer than either terminal is wide";
+  for (const unsigned short columns : {40, 80}) {
+    make_short_test_file(file, five_gib - 2 * gib);
+    run_options options;
+    options.stderr_on_terminal = true;
+    options.terminal_columns = columns;
+    const program_result r = run_program(deep, options);
+    EXPECT_EQ(r.status, 0) << columns;
+    const std::vector<std::string> lines = drawn_lines(r.err);
+    ASSERT_GE(lines.size(), 2u) << columns << " columns: " << r.err;
+    EXPECT_EQ(lines[0].rfind("Writing", 0), 0u) << lines[0];
+    const std::vector<std::string> segments = drawn_segments(r.err);
+    for (const std::string& s : segments)
+      EXPECT_LT(s.size(), columns) << columns << " columns: '" << s << "'";
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << columns << " columns: " << r.err;
+  }
 }
 
 TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {

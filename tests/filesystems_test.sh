@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# The check on real file systems, each made on a sparse image (or in memory)
+# with Debian's own tool and mounted here: the program runs on it twice, with
+# the mount point as its DIRECTORY, and both verdicts must be the ones below.
+# A case runs only once findmnt shows that file system mounted at its mount
+# point, so that a failed mount can never let it run on the host's disk, and
+# every mount and loop device is undone afterwards, also when a case fails or
+# the script is interrupted. The cases run one at a time: each writes 5 GiB.
+# Usage: tests/filesystems_test.sh PROGRAM PATTERN_CHECK
+set -uo pipefail
+cd "$(dirname "$0")/.."
+program=$(realpath "$1")
+pattern_check=$(realpath "$2")
+five_gib=5368709120
+
+# name | Debian packages | needs | make it | mount it | mounted as | verdict
+# IMG is the image, DEV the image or its loop device where `needs` has loop,
+# DIR the mount point, PATTERN a directory holding a complete test file.
+# "mounted as" is findmnt's type, and for a FUSE driver the type blkid finds
+# on the image it was given. exFAT and NTFS keep no modes, and their drivers
+# show every directory as writable by all, which the program refuses, unless
+# given a umask, as desktops mount them.
+cases=$(cat <<'CASES'
+ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes
+xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes
+btrfs|btrfs-progs|loop|mkfs.btrfs -q IMG|mount DEV DIR|btrfs|passes
+tmpfs||root|-|mount -t tmpfs -o size=6g tmpfs DIR|tmpfs|passes
+exFAT|exfatprogs exfat-fuse|loop fuse|mkfs.exfat IMG|mount.exfat-fuse -o umask=022 DEV DIR|fuseblk/exfat|passes
+NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|passes
+squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only
+FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib
+CASES
+)
+
+notice() {
+  printf '%s\n' "----------------------------------------------------" \
+    "Please delete file $1" "----------------------------------------------------"
+}
+eof_past_4g="Error, could not read the byte at offset 0x10000000f
+Got end of file
+Should be 0x0F
+Error, could not read the byte at offset 0x100000010
+Got end of file
+Should be 0x10"
+# fusefat refuses the write that would take the file past 2 GiB, and from then
+# on every read of the file too.
+refused_at_64k="Error, could not read the byte at offset 0x1000f
+Got error PR_NO_ACCESS_RIGHTS_ERROR
+Should be 0x0F
+Error, could not read the byte at offset 0x10010
+Got error PR_NO_ACCESS_RIGHTS_ERROR
+Should be 0x10
+Error, could not read the byte at offset 0x10000000F
+Got end of file
+Should be 0x0F
+Error, could not read the byte at offset 0x100000010
+Got end of file
+Should be 0x10"
+fusefat_stop="Writing stopped at 2.0 GiB of 5.0 GiB: Operation not permitted"
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-fs.XXXXXX")
+mounted="" loop=""
+undo() {
+  if [ -n "$mounted" ]; then
+    umount "$mounted" 2>/dev/null || fusermount -u "$mounted" 2>/dev/null ||
+      umount -l "$mounted"
+  fi
+  [ -z "$loop" ] || losetup -d "$loop"
+  mounted="" loop=""
+}
+trap 'undo; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+# Why this machine cannot run a case that needs these, or nothing.
+lacking() {
+  local need
+  for need in root $1; do
+    case $need in
+      root) [ "$(id -u)" -eq 0 ] || { echo "mounting needs root"; return; } ;;
+      loop) [ -e /dev/loop-control ] || { echo "no loop devices"; return; } ;;
+      fuse) [ -e /dev/fuse ] || { echo "no /dev/fuse"; return; } ;;
+    esac
+  done
+}
+
+failures=0 passed=0 skipped=0
+fail() { echo "FAIL $name: $*"; failures=$((failures + 1)); }
+
+# Runs the program on DIR; sets out, err, status and seconds.
+run() {
+  local start=$SECONDS
+  out=$("$program" "$dir" 2>"$work/err")
+  status=$?
+  err=$(cat "$work/err")
+  seconds=$((SECONDS - start))
+}
+
+# expect WHAT GOT WANTED
+expect() {
+  [ "$2" == "$3" ] && return 0
+  fail "$1: got
+$2
+expected
+$3"
+  return 1
+}
+
+words() { local w=$1; w=${w//IMG/$img}; w=${w//DEV/${loop:-$img}}; w=${w//DIR/$dir}; echo "${w//PATTERN/$work/pattern}"; }
+
+prepare_case() {
+  img=$work/image dir=$work/mnt
+  mkdir -p "$dir"
+  if [[ $make == *PATTERN* ]]; then
+    mkdir -p "$work/pattern"
+    "$program" "$work/pattern" >/dev/null || { fail "cannot write the pattern"; return 1; }
+  fi
+  if [ "$make" != - ]; then
+    [[ $make == *PATTERN* ]] || truncate -s 6G "$img"
+    $(words "$make") >"$work/make.log" 2>&1 || { fail "$(cat "$work/make.log")"; return 1; }
+    rm -rf "$work/pattern"
+  fi
+  if [[ $needs == *loop* ]]; then
+    loop=$(losetup --find --show "$img") || { fail "no loop device"; return 1; }
+  fi
+  $(words "$mount") >"$work/mount.log" 2>&1 || { fail "mount: $(cat "$work/mount.log")"; return 1; }
+  mounted=$dir
+  local seen
+  seen=$(findmnt -n -M "$dir" -o FSTYPE)
+  [[ $as != */* ]] || seen=$seen/$(blkid -o value -s TYPE "${loop:-$img}")
+  [ "$seen" = "$as" ] || { fail "mounted at $dir is '$seen', not $as"; return 1; }
+}
+
+length_and_time() { stat -c '%s %y' "$dir/testlargefile.txt"; }
+
+check_passes() {
+  run
+  first=$seconds
+  expect "first run's errors" "$err" "" &&
+    expect "first run's output" "$out" "$(notice "$dir/testlargefile.txt")" &&
+    expect "first run's status" "$status" 0 || return
+  "$pattern_check" "$dir/testlargefile.txt" || { fail "not byte-exact"; return; }
+  check_later_run
+}
+
+# The plain notice again, and the file as it was.
+check_later_run() {
+  local before
+  before=$(length_and_time)
+  run
+  expect "later run's output" "$out" "$(notice "$dir/testlargefile.txt")" &&
+    expect "later run's errors" "$err" "" &&
+    expect "later run's status" "$status" 0 &&
+    expect "file after the later run" "$(length_and_time)" "$before"
+}
+
+check_read_only() {
+  [ "$(stat -c %s "$dir/testlargefile.txt")" = $five_gib ] || { fail "no complete file in the image"; return; }
+  check_later_run && first=$seconds
+}
+
+check_fusefat_stops_at_2_gib() {
+  run
+  first=$seconds
+  expect "first run's output" "$out" "$eof_past_4g
+$(notice "$dir/testlargefile.txt")" &&
+    expect "first run's errors" "$err" "$fusefat_stop" &&
+    expect "first run's status" "$status" 255 || return
+  local length
+  length=$(stat -c %s "$dir/testlargefile.txt")
+  [ "$length" -le 2147483648 ] || { fail "the file grew to $length bytes"; return; }
+  run
+  expect "second run's output" "$out" "$refused_at_64k
+$(notice "$dir/testlargefile.txt")" &&
+    expect "second run's errors" "$err" "$fusefat_stop" &&
+    expect "second run's status" "$status" 255
+}
+
+packages=$(cut -d'|' -f2 <<<"$cases" | tr '\n' ' ')
+if [ -z "$(lacking root)" ]; then
+  # shellcheck disable=SC2086
+  scripts/install-deps $packages || exit 1
+fi
+
+while IFS='|' read -r name _ needs make mount as verdict; do
+  why=$(lacking "$needs")
+  if [ -n "$why" ]; then
+    echo "skip $name: $why"
+    skipped=$((skipped + 1))
+    continue
+  fi
+  before=$failures first=?
+  prepare_case && "check_$verdict"
+  undo
+  rm -rf "${work:?}"/*
+  if [ $failures -eq "$before" ]; then
+    echo "ok   $name ($verdict; first run ${first} s)"
+    passed=$((passed + 1))
+  fi
+done <<<"$cases"
+
+echo "file systems: $passed passed, $failures failed, $skipped skipped"
+[ $failures -eq 0 ]
