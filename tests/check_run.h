@@ -13,6 +13,29 @@
 
 const std::uint64_t five_gib = 0x140000000;
 
+// The reports when both reads past 4 GiB find the end of the file.
+const char eof_past_4g_reports[] =
+    "Error, could not read the byte at offset 0x10000000f\n"
+    "Got end of file\n"
+    "Should be 0x0F\n"
+    "Error, could not read the byte at offset 0x100000010\n"
+    "Got end of file\n"
+    "Should be 0x10\n";
+
+// The reports when the seek past 4 GiB fails with NSPR's error, and the reads
+// after it go on from where the reads past 64 KiB left off.
+inline std::string failed_seek_reports(const std::string& error) {
+  return "Error, could not seek to offset 0x10000000f\n"
+         "Got error " + error + "\n"
+         "Should be 0x10000000F\n"
+         "Error, not the expected value at offset 0x10000000F\n"
+         "Got 0x11\n"
+         "Should be 0x0F\n"
+         "Error, not the expected value at offset 0x100000010\n"
+         "Got 0x12\n"
+         "Should be 0x10\n";
+}
+
 #define SKIP_UNLESS_POSIX_PROGRAM() \
   if (!posix_program())              \
   GTEST_SKIP() << "needs TMPDIR or LD_PRELOAD, which only a POSIX program has"

@@ -21,25 +21,16 @@ namespace {
 // 5 GiB at all.
 struct nspr_verdict {
   const char* nspr;
-  const char* reports;  // before the notice; null for no notice
+  std::string reports;  // before the notice
+  bool notice;
   const char* err;      // what follows "Error, could not open PATH through NSPR: "
   int status;
 };
 
 const nspr_verdict nspr_verdicts[] = {
-    {"large_files", "", nullptr, 0},
-    {"seek_refused",
-     "Error, could not seek to offset 0x10000000f\n"
-     "Got error PR_FILE_TOO_BIG_ERROR\n"
-     "Should be 0x10000000F\n"
-     "Error, not the expected value at offset 0x10000000F\n"
-     "Got 0x11\n"
-     "Should be 0x0F\n"
-     "Error, not the expected value at offset 0x100000010\n"
-     "Got 0x12\n"
-     "Should be 0x10\n",
-     nullptr, 1},
-    {"open_refused", nullptr, "PR_FILE_TOO_BIG_ERROR", status_not_run},
+    {"large_files", "", true, nullptr, 0},
+    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, nullptr, 1},
+    {"open_refused", "", false, "PR_FILE_TOO_BIG_ERROR", status_not_run},
 };
 
 TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
@@ -53,7 +44,7 @@ TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, v->reports ? output(v->reports) : "");
+  EXPECT_EQ(r.out, v->notice ? output(v->reports) : "");
   EXPECT_EQ(r.err, v->err ? console_text("Error, could not open " + shown_path +
                                          " through NSPR: " + v->err + " (" +
                                          std::strerror(EOVERFLOW) + ")\n")
@@ -154,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct fault_case {
   const char* fault;
   bool with_file;  // a complete sparse file, else none
-  const char* reports;
+  std::string reports;
   const char* err = "";
   int status = 1;
 };
@@ -175,13 +166,7 @@ TEST_P(Fault, IsReportedWithItsVerdict) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Fault,
     ::testing::Values(
-        fault_case{"eof_past_4g", true,
-                   "Error, could not read the byte at offset 0x10000000f\n"
-                   "Got end of file\n"
-                   "Should be 0x0F\n"
-                   "Error, could not read the byte at offset 0x100000010\n"
-                   "Got end of file\n"
-                   "Should be 0x10\n"},
+        fault_case{"eof_past_4g", true, eof_past_4g_reports},
         // The bytes read at the wrong place have the right values: only the
         // position gives the fault away.
         fault_case{"seek_low32", true,
@@ -190,15 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Should be 0x10000000F\n"},
         // The position stays where the reads past 64 KiB left it.
         fault_case{"seek_error", true,
-                   "Error, could not seek to offset 0x10000000f\n"
-                   "Got error PR_INVALID_ARGUMENT_ERROR\n"
-                   "Should be 0x10000000F\n"
-                   "Error, not the expected value at offset 0x10000000F\n"
-                   "Got 0x11\n"
-                   "Should be 0x0F\n"
-                   "Error, not the expected value at offset 0x100000010\n"
-                   "Got 0x12\n"
-                   "Should be 0x10\n"},
+                   failed_seek_reports("PR_INVALID_ARGUMENT_ERROR")},
         fault_case{"read_error", true,
                    "Error, could not read the byte at offset 0x1000f\n"
                    "Got error PR_IO_ERROR\n"

@@ -152,12 +152,7 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   limited.stderr_on_terminal = true;
 
   const program_result r = run_program(dir, limited);
-  EXPECT_EQ(r.out, output("Error, could not read the byte at offset 0x10000000f\n"
-                          "Got end of file\n"
-                          "Should be 0x0F\n"
-                          "Error, could not read the byte at offset 0x100000010\n"
-                          "Got end of file\n"
-                          "Should be 0x10\n"));
+  EXPECT_EQ(r.out, output(eof_past_4g_reports));
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> lines = drawn_lines(r.err);
   ASSERT_FALSE(lines.empty());
@@ -184,12 +179,7 @@ TEST_F(CheckRun, FileSizeLimitSaysWhyOffATerminal) {
   EXPECT_EQ(r.err, std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
                        std::strerror(EFBIG) + "\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, output("Error, could not read the byte at offset 0x10000000f\n"
-                          "Got end of file\n"
-                          "Should be 0x0F\n"
-                          "Error, could not read the byte at offset 0x100000010\n"
-                          "Got end of file\n"
-                          "Should be 0x10\n"));
+  EXPECT_EQ(r.out, output(eof_past_4g_reports));
 }
 
 // A failed write, final flush or close is where the writing stopped, not a
