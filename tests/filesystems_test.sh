@@ -60,13 +60,18 @@ fusefat_stop="Writing stopped at 2.0 GiB of 5.0 GiB: Operation not permitted"
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-fs.XXXXXX")
 mounted="" loop=""
+# Each step is looked at anew, so that undoing again after an interruption
+# finishes what the first attempt left.
 undo() {
-  if [ -n "$mounted" ]; then
+  if [ -n "$mounted" ] && findmnt -M "$mounted" >/dev/null; then
     umount "$mounted" 2>/dev/null || fusermount -u "$mounted" 2>/dev/null ||
       umount -l "$mounted"
   fi
-  [ -z "$loop" ] || losetup -d "$loop"
-  mounted="" loop=""
+  mounted=""
+  if [ -n "$loop" ] && losetup "$loop" >/dev/null 2>&1; then
+    losetup -d "$loop"
+  fi
+  loop=""
 }
 trap 'undo; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
@@ -192,6 +197,8 @@ while IFS='|' read -r name _ needs make mount as verdict; do
   prepare_case && "check_$verdict"
   undo
   rm -rf "${work:?}"/*
+  left=$( { findmnt -rn -o TARGET | grep -F "$work"; losetup -j "$work/image"; } 2>/dev/null)
+  [ -z "$left" ] || fail "left behind: $left"
   if [ $failures -eq "$before" ]; then
     echo "ok   $name ($verdict; first run ${first} s)"
     passed=$((passed + 1))
