@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <grp.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -86,7 +87,7 @@ std::vector<std::string> child_arguments(const run_options& options) {
       argv.push_back("-E");
       argv.push_back(v);
     }
-  argv.push_back(program);
+  argv.push_back(options.program.empty() ? program : options.program);
   argv.insert(argv.end(), options.args.begin(), options.args.end());
   return argv;
 }
@@ -206,6 +207,21 @@ bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir) {
   *host_dir = std::string(prefix) + "/drive_c/users/" + user->pw_name + "/Temp";
   *shown_dir = std::string("C:\\users\\") + user->pw_name + "\\Temp\\";
   return true;
+}
+
+std::string copy_program_for_all(const std::string& dir) {
+  namespace fs = std::filesystem;
+  const fs::path own = fs::absolute(program);
+  for (const fs::directory_entry& e : fs::directory_iterator(own.parent_path()))
+    if (e.is_regular_file() && (e.path() == own ||
+                                e.path().filename().string().find(".so") !=
+                                    std::string::npos))
+      fs::copy_file(e.path(), fs::path(dir) / e.path().filename(),
+                    fs::copy_options::overwrite_existing);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  return (fs::path(dir) / own.filename()).string();
 }
 
 std::string console_text(const std::string& text) {

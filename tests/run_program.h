@@ -18,6 +18,7 @@ struct program_result {
 enum output_to { to_file, to_closed, to_full_device, to_broken_pipe };
 
 struct run_options {
+  std::string program;  // in place of the program under test
   std::vector<std::string> args;
   const char* fault = nullptr;      // for the fault preload library
   std::vector<std::string> env;     // more NAME=VALUE for the program
@@ -58,6 +59,11 @@ bool posix_program();
 // prints in *shown_dir (ending in a separator). Otherwise returns false, and
 // each test names a directory of its own in TMPDIR.
 bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir);
+
+// Copies the program under test, with the libraries beside it, into dir,
+// which every user may then read, and returns the copy's path: a program run
+// as another user must be found by that user.
+std::string copy_program_for_all(const std::string& dir);
 
 // Text as the program writes it to its console: a Windows program ends its
 // lines in CR LF.

@@ -76,10 +76,13 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   SKIP_UNLESS_POSIX_PROGRAM();
   SKIP_UNLESS_ROOT();
   ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  const std::string programs = make_scratch_dir();
   run_options as_daemon = limited_to_a_mebibyte();
+  as_daemon.program = copy_program_for_all(programs);
   as_daemon.uid = daemon_uid;
   as_daemon.gid = daemon_gid;
-  run_program(dir, as_daemon);
+  const program_result first = run_program(dir, as_daemon);
+  ASSERT_EQ(access(path.c_str(), F_OK), 0) << first.status << ": " << first.err;
   ASSERT_EQ(file_length(path), 1u << 20);
   EXPECT_EQ(open_error_as(nobody_uid, nobody_gid, path), EACCES);
 
@@ -95,6 +98,7 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(file_length(path), five_gib);
   EXPECT_EQ(mode_of(path), 0600u);
+  remove_tree(programs);
 }
 
 // The program's own open fails on the FIFO, and the run stops there rather
