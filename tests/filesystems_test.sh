@@ -205,5 +205,5 @@ while IFS='|' read -r name _ needs make mount as verdict; do
   fi
 done <<<"$cases"
 
-echo "file systems: $passed passed, $failures failed, $skipped skipped"
+echo "filesystems: $passed passed, $failures failed, $skipped skipped"
 [ $failures -eq 0 ]
