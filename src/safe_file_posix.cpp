@@ -68,7 +68,7 @@ std::FILE* open_for_append(const std::string& path, const char** refusal,
   else if ((*refusal = refusal_of(st)) == nullptr) {
     // A file system without modes of its own (FAT, exFAT) refuses the
     // change; its mount options decide who may open the file.
-    if (st.st_mode & (S_IRWXG | S_IRWXO))
+    if ((st.st_mode & 07777) != own_mode)
       fchmod(fd, own_mode);
     if (fcntl(fd, F_SETFL, O_APPEND) != 0 || !(file = fdopen(fd, "ab")))
       *failure = std::strerror(errno);

@@ -62,12 +62,14 @@ TEST_F(CheckRun, NewFileIsTheUsersAlone) {
 
 TEST_F(CheckRun, FileOpenedToBeCompletedIsMadeTheUsersAlone) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  make_short_test_file(path, five_gib - 1000);
-  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-  const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, output());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(mode_of(path), 0600u);
+  for (const mode_t mode : {0644, 0666, 0700}) {
+    make_short_test_file(path, five_gib - 1000);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    const program_result r = run_program(dir);
+    EXPECT_EQ(r.out, output()) << std::oct << mode;
+    EXPECT_EQ(r.status, 0) << std::oct << mode;
+    EXPECT_EQ(mode_of(path), 0600u) << std::oct << mode;
+  }
 }
 
 // Another user could once open the file and take its lock, so that the next
