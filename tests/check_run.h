@@ -11,8 +11,6 @@
 #include "run_program.h"
 #include "scratch.h"
 
-const std::uint64_t five_gib = 0x140000000;
-
 // The reports when both reads past 4 GiB find the end of the file.
 const char eof_past_4g_reports[] =
     "Error, could not read the byte at offset 0x10000000f\n"

@@ -7,16 +7,16 @@
 #include "scratch.h"
 
 int main(int argc, char** argv) {
-  const unsigned long long five_gib = 0x140000000ull;
   if (argc != 2) {
     std::fprintf(stderr, "usage: pattern_check FILE\n");
     return 2;
   }
-  const unsigned long long length = file_length(argv[1]);
-  const unsigned long long at = first_pattern_break(argv[1]);
+  const std::uint64_t length = file_length(argv[1]);
+  const std::uint64_t at = first_pattern_break(argv[1]);
   if (length == five_gib && at == five_gib)
     return 0;
   std::printf("%s: %llu bytes, the pattern breaks at offset %llu\n", argv[1],
-              length, at);
+              static_cast<unsigned long long>(length),
+              static_cast<unsigned long long>(at));
   return 1;
 }

@@ -9,8 +9,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::uint64_t five_gib = 0x140000000;
-
 std::fstream open_or_throw(const std::string& path, std::ios::openmode mode) {
   std::fstream file(path, mode | std::ios::binary);
   if (!file)

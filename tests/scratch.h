@@ -8,6 +8,9 @@
 
 // Helpers shared by the tests: scratch directories and test file fixtures.
 
+// The length of a complete test file.
+const std::uint64_t five_gib = 0x140000000;
+
 // A new empty directory inside the tests' own temporary directory.
 std::string make_scratch_dir();
 // Removes a directory and everything in it.
