@@ -55,14 +55,24 @@ bool check_read(PRInt32 result, PRInt64 offset) {
   return false;
 }
 
-bool check_seek(PRInt64 position, PRInt64 offset) {
-  if (position == offset)
+bool check_seek(PRInt64 answer, PRInt64 position, PRInt64 offset) {
+  if (answer == offset && position == offset)
     return true;
   begin_report("could not seek to", offset);
-  if (position == -1)
+  if (answer == -1)
     report_nspr_error();
   else
-    std::cout << "position 0x" << position << std::endl;
+    std::cout << "position 0x" << (position != offset ? position : answer)
+              << std::endl;
   std::cout << "Should be 0x" << offset << std::endl;
+  return false;
+}
+
+bool check_advance(PRInt64 position, PRInt64 expected, PRInt64 offset) {
+  if (position == expected)
+    return true;
+  begin_report("the read did not advance the position by one at", offset);
+  std::cout << "position 0x" << position << std::endl;
+  std::cout << "Should be 0x" << expected << std::endl;
   return false;
 }

@@ -17,7 +17,13 @@ bool check_byte(unsigned char value, PRInt64 offset);
 // result is what PR_Read returned for a one-byte read at offset.
 bool check_read(PRInt32 result, PRInt64 offset);
 
-// position is what PR_Seek64 returned when asked for offset from the start.
-bool check_seek(PRInt64 position, PRInt64 offset);
+// answer is what PR_Seek64 returned when asked for offset from the start, and
+// position the file's own position after it (answer itself when that cannot
+// be told). The report names the file's position where that is wrong.
+bool check_seek(PRInt64 answer, PRInt64 position, PRInt64 offset);
+
+// position is the file's own position after a one-byte read at offset that
+// should have left it at expected.
+bool check_advance(PRInt64 position, PRInt64 expected, PRInt64 offset);
 
 #endif

@@ -13,7 +13,7 @@ namespace {
 const char program_name[] = "nspr-largefile-check";
 
 const char usage_text[] =
-    "Usage: nspr-largefile-check [DIRECTORY]\n"
+    "Usage: nspr-largefile-check [--] [DIRECTORY]\n"
     "       nspr-largefile-check --help | --version\n"
     "\n"
     "Checks that NSPR reads large files right on this platform: that a seek\n"
@@ -34,6 +34,7 @@ const char usage_text[] =
     "  -h, --help     show this text and exit\n"
     "      --version  show the program's version, NSPR's, and the NSPR\n"
     "                 library in use, and exit\n"
+    "  --             end of the options: a DIRECTORY may start with '-'\n"
     "\n"
     "Environment:\n"
     "  TMPDIR         without DIRECTORY, the temporary directory (default\n"
@@ -42,9 +43,11 @@ const char usage_text[] =
     "\n"
     "Exit status:\n"
     "  0    every seek, read and byte check passed\n"
-    "  1    at least one check failed: its report is on standard output\n"
+    "  1    large-file reading failed: a report on standard output, or a\n"
+    "       line on standard error when NSPR cannot open the file at all\n"
     "  2    a usage error\n"
-    "  255  (-1) the check could not be made: a line says why\n";
+    "  255  (-1) the check could not be made, or the test file itself is\n"
+    "       at fault: a line on standard error says why\n";
 
 bool is_help(const char* arg) {
   return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0;
@@ -69,11 +72,13 @@ void print_version() {
 
 bool read_arguments(int argc, char** argv, const char** directory,
                     int* status) {
-  bool help = false, answer = false;
+  bool help = false, answer = false, options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    const bool option = arg[0] == '-' && arg[1] != '\0';
-    if (is_help(arg) || is_version(arg)) {
+    const bool option = !options_ended && arg[0] == '-' && arg[1] != '\0';
+    if (option && std::strcmp(arg, "--") == 0) {
+      options_ended = true;
+    } else if (option && (is_help(arg) || is_version(arg))) {
       help = help || is_help(arg);
       answer = true;
     } else if (option || arg[0] == '\0') {

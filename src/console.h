@@ -1,6 +1,8 @@
 #ifndef NSPR_LARGEFILE_CHECK_CONSOLE_H
 #define NSPR_LARGEFILE_CHECK_CONSOLE_H
 
+#include <string>
+
 // Whether standard error is a terminal, where a person may be watching.
 bool stderr_is_terminal();
 
@@ -12,5 +14,19 @@ unsigned terminal_width();
 // can be reported, rather than end the process with SIGPIPE. Nothing to do on
 // Windows.
 void ignore_broken_pipes();
+
+// From catch_stop_signals() to release_stop_signals(), the signals that ask a
+// program to stop (SIGINT, SIGTERM and SIGHUP; Ctrl-C and Ctrl-Break on
+// Windows) only set what stop_signal() returns, 0 until one comes, so that
+// the writing can end its line first.
+void catch_stop_signals();
+void release_stop_signals();
+int stop_signal();
+
+// The system's words for the signal, such as "Terminated".
+std::string signal_text(int sig);
+
+// Ends the process by the signal, as it would have ended uncaught.
+[[noreturn]] void end_by_signal(int sig);
 
 #endif

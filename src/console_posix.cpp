@@ -1,8 +1,28 @@
 #include "console.h"
 
 #include <csignal>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+namespace {
+
+const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t caught = 0;
+
+void note_signal(int sig) { caught = sig; }
+
+void handle_stop_signals(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // The writes are not interrupted; the writing looks between two of them.
+  action.sa_flags = SA_RESTART;
+  for (const int sig : stop_signals)
+    sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
@@ -14,3 +34,21 @@ unsigned terminal_width() {
 }
 
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void catch_stop_signals() { handle_stop_signals(note_signal); }
+
+void release_stop_signals() { handle_stop_signals(SIG_DFL); }
+
+int stop_signal() { return caught; }
+
+std::string signal_text(int sig) { return strsignal(sig); }
+
+void end_by_signal(int sig) {
+  std::signal(sig, SIG_DFL);
+  sigset_t just_it;
+  sigemptyset(&just_it);
+  sigaddset(&just_it, sig);
+  sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <iostream>
 #include <prerror.h>
-#include <private/pprio.h>
 
 #include "exit_status.h"
+#include "native_file.h"
 #include "os_error.h"
 
 namespace {
@@ -24,12 +24,6 @@ void print_error(const std::string& text) {
   std::fprintf(stderr, "Error, %s\n", text.c_str());
 }
 
-void report_not_opened(const std::string& path, const preparation& prepared) {
-  print_error((prepared.completing ? "could not open " + path + " to complete it"
-                                   : "could not create " + path) +
-              ": " + prepared.why);
-}
-
 void report_nspr_open_failure(const std::string& path) {
   const PRErrorCode code = PR_GetError();
   const char* name = PR_ErrorToName(code);
@@ -40,17 +34,37 @@ void report_nspr_open_failure(const std::string& path) {
   print_error(text);
 }
 
-void report_if_damaged(PRFileDesc* fd, const std::string& path,
+bool report_if_damaged(std::int64_t handle, const std::string& path,
                        PRInt64 offset, unsigned char delivered) {
   unsigned char held = 0;
-  if (!read_byte_at(PR_FileDesc2NativeHandle(fd),
-                    static_cast<std::uint64_t>(offset), &held) ||
+  if (!read_byte_at(handle, static_cast<std::uint64_t>(offset), &held) ||
       held != delivered)
-    return;
+    return false;
   print_error("the test file " + path + " itself holds " + hex_text(held, 2) +
               " at offset " + hex_text(static_cast<unsigned long long>(offset), 1) +
               " (read without NSPR): it is damaged; delete it and run again "
               "to make it anew");
+  return true;
+}
+
+void report_seek_disagreement(PRInt64 answer, PRInt64 position) {
+  print_error("PR_Seek64 answered position " +
+              hex_text(static_cast<unsigned long long>(answer), 1) +
+              ", but the file's own position is " +
+              hex_text(static_cast<unsigned long long>(position), 1) +
+              " (read without NSPR)");
+}
+
+bool report_if_cut_short(std::int64_t handle, const std::string& path,
+                         std::uint64_t prepared_length) {
+  std::uint64_t length = 0;
+  if (!native_length(handle, &length) || length >= prepared_length)
+    return false;
+  print_error("the test file " + path + " is " + std::to_string(length) +
+              " bytes long, no longer the " + std::to_string(prepared_length) +
+              " it was prepared with: it was cut short; run again to complete "
+              "it");
+  return true;
 }
 
 int status_after_output(int status) {

@@ -8,4 +8,7 @@
 // PR_GetOSError() gives the same kind of code.
 std::string os_error_text(int code);
 
+// The code of the calling thread's last failed system call.
+int last_os_error();
+
 #endif

@@ -16,3 +16,5 @@ std::string os_error_text(int code) {
     return "system error " + std::to_string(code);
   return std::string(text, n);
 }
+
+int last_os_error() { return static_cast<int>(GetLastError()); }

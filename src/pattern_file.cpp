@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
 
+#include "console.h"
+#include "native_file.h"
+#include "os_error.h"
 #include "progress.h"
-#include "safe_file.h"
+#include "temp_dir.h"
 
 const char test_file_name[] = "testlargefile.txt";
 
@@ -17,79 +23,212 @@ const std::size_t pattern_period = 256;
 // size, so that the writing goes at the file system's own pace. A whole
 // number of periods, so that a piece may start at any offset in the pattern.
 const std::size_t piece_size = 1 << 20;
+// What is looked at of a short file before it is completed: its first and its
+// last mebibyte, enough to tell a file of the user's from one left by a run.
+const std::uint64_t looked_at = 1 << 20;
+const auto lock_poll_interval = std::chrono::milliseconds(100);
+
+struct buffers {
+  std::unique_ptr<char[]> stream;  // the stream's, and for reading the file
+  std::unique_ptr<char[]> piece;   // the pattern from offset 0 on
+};
+
+bool allocate(buffers* b) {
+  b->stream.reset(new (std::nothrow) char[piece_size]);
+  b->piece.reset(new (std::nothrow) char[piece_size]);
+  if (!b->stream || !b->piece)
+    return false;
+  for (std::size_t i = 0; i < piece_size; ++i)
+    b->piece[i] = static_cast<char>(i % pattern_period);
+  return true;
+}
+
+preparation not_prepared(const std::string& why) {
+  return preparation{file_not_prepared, why, {0, 0}, 0};
+}
+
+std::string will_not_use(const std::string& path, const char* refusal) {
+  return "will not use " + path + ": " + refusal;
+}
 
 // The errno of a failed stream call; some C libraries leave it unset.
 int stream_error() { return errno ? errno : EIO; }
 
-// Writes the pattern from offset `from` up to `to` and closes out. After a
-// first, shorter piece that reaches the next multiple of 256, every piece
-// starts at the pattern's start. Returns 0, or the errno that stopped it.
-int append_pattern(std::FILE* out, std::uint64_t from, std::uint64_t to,
-                   progress* shown) {
-  std::vector<char> buffer(piece_size), piece(piece_size);
-  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
-  for (std::size_t i = 0; i < piece_size; ++i)
-    piece[i] = static_cast<char>(i % pattern_period);
+// Why the file system cannot take `needed` more bytes; empty when it can, or
+// when its free space cannot be told.
+std::string room_shortfall(const std::string& path, std::uint64_t needed) {
+  const std::string dir = path.substr(0, path.find_last_of("/\\") + 1);
+  std::uint64_t free = 0;
+  if (!free_space(dir, &free) || free >= needed)
+    return "";
+  return "there is no room for " + path + ": " + gib_text(needed) +
+         " GiB to write, " + gib_text(free) + " GiB free";
+}
 
-  std::uint64_t at = from;
-  int error = 0;
-  while (at < to) {
+enum content { holds_pattern, breaks_pattern, unreadable };
+
+content look_at_range(std::int64_t handle, std::uint64_t from, std::uint64_t to,
+                      const buffers& b, int* error) {
+  for (std::uint64_t at = from; at < to;) {
     const std::size_t start = static_cast<std::size_t>(at % pattern_period);
     const std::size_t count = static_cast<std::size_t>(
         std::min<std::uint64_t>(piece_size - start, to - at));
+    const std::int64_t n = read_at(handle, at, b.stream.get(), count);
+    if (n < 0) {
+      *error = last_os_error();
+      return unreadable;
+    }
+    if (n == 0 || std::memcmp(b.stream.get(), b.piece.get() + start,
+                              static_cast<std::size_t>(n)) != 0)
+      return breaks_pattern;
+    at += static_cast<std::uint64_t>(n);
+  }
+  return holds_pattern;
+}
+
+// Why the bytes already in the file must not be completed; empty when they
+// are the pattern.
+std::string content_refusal(std::FILE* file, const std::string& path,
+                            const buffers& b) {
+  std::uint64_t length = 0;
+  length_of(file, &length);
+  const std::int64_t handle = native_handle_of(file);
+  const std::uint64_t head = std::min(length, looked_at);
+  int error = 0;
+  content c = look_at_range(handle, 0, head, b, &error);
+  if (c == holds_pattern)
+    c = look_at_range(handle, std::max(head, length - std::min(length, looked_at)),
+                      length, b, &error);
+  if (c == unreadable)
+    return "could not read " + path + " to see what it holds: " +
+           os_error_text(error);
+  if (c == breaks_pattern)
+    return will_not_use(path,
+                        "it is shorter than a test file and does not hold its "
+                        "pattern");
+  return "";
+}
+
+// A holder that writes makes the file grow; one that does not may hold the
+// lock for ever.
+lock_result wait_for_lock(std::FILE* file, std::chrono::seconds stall_limit) {
+  using clock = std::chrono::steady_clock;
+  std::uint64_t last = 0;
+  length_of(file, &last);
+  clock::time_point grew = clock::now();
+  for (;;) {
+    std::this_thread::sleep_for(lock_poll_interval);
+    const lock_result lock = try_lock_for_writing(file);
+    if (lock != lock_held)
+      return lock;
+    std::uint64_t now = last;
+    length_of(file, &now);
+    if (now != last) {
+      last = now;
+      grew = clock::now();
+    } else if (clock::now() - grew >= stall_limit) {
+      return lock_held;
+    }
+  }
+}
+
+// Ends the writing and then the process, as the signal asks.
+[[noreturn]] void stop_for(int sig, progress* shown, std::uint64_t at) {
+  end_progress(shown, at, signal_text(sig));
+  end_by_signal(sig);
+}
+
+// Writes the pattern from offset *at up to `to` and closes out, leaving *at
+// where the writing ended. After a first, shorter piece that reaches the next
+// multiple of 256, every piece starts at the pattern's start. Returns 0, or
+// the errno that stopped it.
+int append_pattern(std::FILE* out, std::uint64_t* at, std::uint64_t to,
+                   progress* shown, const buffers& b) {
+  std::setvbuf(out, b.stream.get(), _IOFBF, piece_size);
+  catch_stop_signals();
+  int error = 0;
+  while (*at < to && !stop_signal()) {
+    const std::size_t start = static_cast<std::size_t>(*at % pattern_period);
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(piece_size - start, to - *at));
     errno = 0;
     // A failed write (a full disk, a file size limit) will not mend itself:
     // stop, and let the reads report what is missing.
-    if (std::fwrite(piece.data() + start, 1, count, out) != count) {
+    if (std::fwrite(b.piece.get() + start, 1, count, out) != count) {
       error = stream_error();
       break;
     }
-    at += count;
-    advance_progress(shown, at);
+    *at += count;
+    advance_progress(shown, *at);
   }
   errno = 0;
   if (!error && std::fflush(out) != 0)
     error = stream_error();
-  if (error)
-    length_of(out, &at);
+  if (error || stop_signal())
+    length_of(out, at);
   errno = 0;
   if (std::fclose(out) != 0 && !error)
     error = stream_error();
-  end_progress(shown, at, error);
+  release_stop_signals();
+  if (const int sig = stop_signal())
+    stop_for(sig, shown, *at);
+  end_progress(shown, *at, error ? std::strerror(error) : "");
   return error;
 }
 
 }  // namespace
 
 preparation prepare_test_file(const std::string& path, bool show_progress,
-                              std::uint64_t length) {
+                              std::uint64_t length,
+                              std::chrono::seconds stall_limit) {
   found_file found;
   if (const char* refusal = refusal_at(path, &found))
-    return preparation{file_refused, refusal, false, found.id};
-  preparation ready{file_ready, "", false, found.id};
+    return not_prepared(will_not_use(path, refusal));
   if (found.exists && found.length >= length)
-    return ready;
+    return preparation{file_ready, "", found.id, found.length};
+  std::string why = room_shortfall(path, length - found.length);
+  buffers b;
+  if (why.empty() && !allocate(&b))
+    why = "could not write " + path + ": not enough memory for its buffers";
+  if (!why.empty())
+    return not_prepared(why);
+
   const char* refusal = nullptr;
   std::string failure;
   std::FILE* out = open_for_append(path, &refusal, &failure);
   if (refusal)
-    return preparation{file_refused, refusal, false, found.id};
+    return not_prepared(will_not_use(path, refusal));
   if (!out)
-    return preparation{file_not_opened, failure, found.exists, found.id};
-  if (!lock_for_writing(out, false)) {
-    show_waiting(show_progress, path);
-    // Without locks on this file system the writing goes ahead unguarded.
-    lock_for_writing(out, true);
+    return not_prepared((found.exists ? "could not open " + path + " to complete it"
+                                      : "could not create " + path) +
+                        ": " + failure);
+  if (!(why = content_refusal(out, path, b)).empty()) {
+    std::fclose(out);
+    return not_prepared(why);
   }
-  std::uint64_t current = 0;
+  // A descriptor or a lock taken on the old file does not reach a new one.
+  if (others_may_have_opened(out) && !(out = replace_file(path, out, &failure)))
+    return not_prepared("could not replace " + path + ": " + failure);
+
+  // Without locks on this file system the writing goes ahead unguarded.
+  if (try_lock_for_writing(out) == lock_held) {
+    show_waiting(show_progress, path);
+    if (wait_for_lock(out, stall_limit) == lock_held) {
+      std::fclose(out);
+      return not_prepared("gave up waiting for the lock on " + path +
+                          ": the file has not grown for " +
+                          std::to_string(stall_limit.count()) + " seconds");
+    }
+  }
+  preparation ready{file_ready, "", {0, 0}, 0};
   // Another run may have written the file while this one waited.
-  if (!id_of(out, &ready.id) || !length_of(out, &current) ||
-      current >= length) {
+  if (!id_of(out, &ready.id) || !length_of(out, &ready.length) ||
+      ready.length >= length) {
     std::fclose(out);
     return ready;
   }
-  progress shown = start_progress(show_progress, path, current, length);
-  const int error = append_pattern(out, current, length, &shown);
+  progress shown = start_progress(show_progress, path, ready.length, length);
+  const int error = append_pattern(out, &ready.length, length, &shown, b);
   if (error)
     ready.outcome = error == EFBIG ? writing_limited : writing_stopped;
   return ready;

@@ -1,6 +1,7 @@
 #ifndef NSPR_LARGEFILE_CHECK_PATTERN_FILE_H
 #define NSPR_LARGEFILE_CHECK_PATTERN_FILE_H
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,31 +13,40 @@ extern const char test_file_name[];
 // 5 GiB: long enough that reads just past 4 GiB need offsets of over 32 bits.
 const std::uint64_t test_file_length = 0x140000000;
 
+// How long a run waits for a lock held on a file that does not grow.
+const std::chrono::seconds stalled_lock_limit(60);
+
 enum preparation_outcome {
-  file_ready,       // long enough, as it was found or as it was written
-  file_refused,     // what is at the name must not be written through
-  file_not_opened,  // it could not be created, or opened to be completed
-  writing_limited,  // the writing stopped at a limit on file size (EFBIG)
-  writing_stopped,  // the writing stopped short for another reason
+  file_ready,         // long enough, as it was found or as it was written
+  file_not_prepared,  // refused, or it could not be written at all: see why
+  writing_limited,    // the writing stopped at a limit on file size (EFBIG)
+  writing_stopped,    // the writing stopped short for another reason
 };
 
 struct preparation {
   preparation_outcome outcome;
-  // The refusal, or the system's reason the file could not be opened.
+  // With file_not_prepared, the line that says why, after "Error, ".
   std::string why;
-  // With file_not_opened: whether a short file was there to be completed.
-  bool completing;
-  // The file that was judged by its name or written through.
+  // The file that was judged by its name or written through, and its length
+  // when the preparation ended.
   file_id id;
+  std::uint64_t length;
 };
 
 // Makes the file at path hold at least `length` bytes of the pattern in which
 // the byte at offset o is o mod 256: creates it when missing, completes it from
 // its current length when shorter, and leaves a long enough file alone without
-// reading it or taking its lock. While another run writes the file, waits for
-// it to finish. With show_progress, how the writing goes is shown on standard
-// error; a writing that stops short says where and why there in any case.
+// reading it or taking its lock. A short file is completed only when what it
+// holds is the pattern, and is replaced by a new one when others may have
+// opened it. Nothing is written when the file system has too little room for
+// it. While another process holds the file's lock, waits for it, and gives up
+// once the file has not grown for stall_limit. With show_progress, how the
+// writing goes is shown on standard error; a writing that stops short says
+// where and why there in any case. A signal that asks the program to stop
+// ends the writing there, with its line, and then the process.
 preparation prepare_test_file(const std::string& path, bool show_progress,
-                              std::uint64_t length = test_file_length);
+                              std::uint64_t length = test_file_length,
+                              std::chrono::seconds stall_limit =
+                                  stalled_lock_limit);
 
 #endif

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "console.h"
 
@@ -25,10 +24,6 @@ std::string format(const char* fmt, ...) {
   std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
   return text;
-}
-
-std::string gib_text(std::uint64_t bytes) {
-  return format("%.1f", static_cast<double>(bytes) / gib);
 }
 
 std::string rate_text(double bytes_per_second) {
@@ -84,19 +79,21 @@ void redraw_progress(progress* p, std::uint64_t at) {
   draw(p, writing_line(p->path, at, p->to, rate, terminal_width()), "");
 }
 
-void end_progress(progress* p, std::uint64_t at, int error) {
+void end_progress(progress* p, std::uint64_t at, const std::string& why) {
   if (p->shown)
     draw(p,
-         error ? stopped_line(at, p->to, error)
-               : wrote_line(at - p->from, seconds_since(p->started)),
+         !why.empty() ? stopped_line(at, p->to, why)
+                      : wrote_line(at - p->from, seconds_since(p->started)),
          "\n");
-  else if (error)
-    std::fprintf(stderr, "%s\n", stopped_line(at, p->to, error).c_str());
+  else if (!why.empty())
+    std::fprintf(stderr, "%s\n", stopped_line(at, p->to, why).c_str());
 }
 
 void show_waiting(bool shown, const std::string& path) {
   if (shown)
-    std::fprintf(stderr, "Waiting for another run to finish writing %s\n",
+    std::fprintf(stderr,
+                 "Waiting for the process that holds the lock on %s to finish "
+                 "writing it\n",
                  path.c_str());
 }
 
@@ -135,7 +132,12 @@ std::string wrote_line(std::uint64_t bytes, double seconds) {
   return line;
 }
 
-std::string stopped_line(std::uint64_t at, std::uint64_t to, int error) {
+std::string stopped_line(std::uint64_t at, std::uint64_t to,
+                         const std::string& why) {
   return "Writing stopped at " + gib_text(at) + " GiB of " + gib_text(to) +
-         " GiB: " + std::strerror(error);
+         " GiB: " + why;
+}
+
+std::string gib_text(std::uint64_t bytes) {
+  return format("%.1f", static_cast<double>(bytes) / gib);
 }

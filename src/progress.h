@@ -33,11 +33,11 @@ inline void advance_progress(progress* p, std::uint64_t at) {
     redraw_progress(p, at);
 }
 
-// error is 0 when the writing reached p->to, else the errno that stopped it
-// at offset at.
-void end_progress(progress* p, std::uint64_t at, int error);
+// why is empty when the writing reached p->to, else what stopped it at offset
+// at: the system's words for the error or the signal.
+void end_progress(progress* p, std::uint64_t at, const std::string& why);
 
-// Says that another run is writing the file and this one waits for it.
+// Says that another process holds the file's lock and this one waits for it.
 void show_waiting(bool shown, const std::string& path);
 
 // The lines themselves. A writing line fits into `width` columns (0 for no
@@ -49,6 +49,9 @@ std::string writing_line(const std::string& path, std::uint64_t at,
                          unsigned width = 0);
 std::string fit_line(const std::string& line, unsigned width);
 std::string wrote_line(std::uint64_t bytes, double seconds);
-std::string stopped_line(std::uint64_t at, std::uint64_t to, int error);
+std::string stopped_line(std::uint64_t at, std::uint64_t to,
+                         const std::string& why);
+// Bytes in GiB with one decimal, as every line gives them.
+std::string gib_text(std::uint64_t bytes);
 
 #endif

@@ -42,17 +42,16 @@ const char* refusal_at(const std::string& path, found_file* found) {
   return refusal_of(st);
 }
 
-std::FILE* open_for_append(const std::string& path, const char** refusal,
-                           std::string* failure) {
+namespace {
+
+// O_NONBLOCK keeps a FIFO swapped in since refusal_at() from stalling the
+// open; it is cleared again once the file is known to be a regular one.
+std::FILE* open_judged(const std::string& path, int flags, const char** refusal,
+                       std::string* failure) {
   *refusal = nullptr;
-  // A file size limit below 5 GiB is one of the things the check is there to
-  // find: let the write fail with EFBIG rather than SIGXFSZ end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // O_NONBLOCK keeps a FIFO swapped in since refusal_at() from stalling the
-  // open; it is cleared again once the file is known to be a regular one.
   const int fd = open(path.c_str(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY |
-                          O_NONBLOCK | O_CLOEXEC,
+                      flags | O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW |
+                          O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
                       own_mode);
   if (fd < 0) {
     if (errno == ELOOP)
@@ -65,26 +64,70 @@ std::FILE* open_for_append(const std::string& path, const char** refusal,
   std::FILE* file = nullptr;
   if (fstat(fd, &st) != 0)
     *failure = std::strerror(errno);
-  else if ((*refusal = refusal_of(st)) == nullptr) {
-    // A file system without modes of its own (FAT, exFAT) refuses the
-    // change; its mount options decide who may open the file.
-    if ((st.st_mode & 07777) != own_mode)
-      fchmod(fd, own_mode);
-    if (fcntl(fd, F_SETFL, O_APPEND) != 0 || !(file = fdopen(fd, "ab")))
-      *failure = std::strerror(errno);
-  }
+  else if ((*refusal = refusal_of(st)) == nullptr &&
+           (fcntl(fd, F_SETFL, O_APPEND) != 0 || !(file = fdopen(fd, "a+b"))))
+    *failure = std::strerror(errno);
   if (!file)
     close(fd);
   return file;
 }
 
-bool lock_for_writing(std::FILE* file, bool wait) {
-  const int operation = wait ? LOCK_EX : LOCK_EX | LOCK_NB;
+mode_t mode_of(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? st.st_mode & 07777 : own_mode;
+}
+
+}  // namespace
+
+std::FILE* open_for_append(const std::string& path, const char** refusal,
+                           std::string* failure) {
+  // A file size limit below 5 GiB is one of the things the check is there to
+  // find: let the write fail with EFBIG rather than SIGXFSZ end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return open_judged(path, 0, refusal, failure);
+}
+
+bool others_may_have_opened(std::FILE* file) {
+  const int fd = fileno(file);
+  const mode_t mode = mode_of(fd);
+  if (mode == own_mode)
+    return false;
+  // A file system without modes of its own refuses the change, or makes
+  // none; its mount options decide who may open the file.
+  fchmod(fd, own_mode);
+  return (mode & 077) && mode_of(fd) == own_mode;
+}
+
+std::FILE* replace_file(const std::string& path, std::FILE* old,
+                        std::string* failure) {
+  struct stat at_name, opened;
+  const bool same = lstat(path.c_str(), &at_name) == 0 &&
+                    fstat(fileno(old), &opened) == 0 &&
+                    id_from(at_name) == id_from(opened);
+  std::fclose(old);
+  if (!same) {
+    *failure = "it was replaced while it was looked at";
+    return nullptr;
+  }
+  if (unlink(path.c_str()) != 0) {
+    *failure = std::strerror(errno);
+    return nullptr;
+  }
+  const char* refusal = nullptr;
+  std::FILE* file = open_judged(path, O_EXCL, &refusal, failure);
+  if (refusal)
+    *failure = refusal;
+  return file;
+}
+
+lock_result try_lock_for_writing(std::FILE* file) {
   int result;
   do
-    result = flock(fileno(file), operation);
+    result = flock(fileno(file), LOCK_EX | LOCK_NB);
   while (result != 0 && errno == EINTR);
-  return result == 0;
+  if (result == 0)
+    return lock_taken;
+  return errno == EWOULDBLOCK ? lock_held : lock_unsupported;
 }
 
 bool length_of(std::FILE* file, std::uint64_t* length) {
@@ -107,11 +150,4 @@ bool id_of_handle(std::int64_t handle, file_id* id) {
   return true;
 }
 
-bool read_byte_at(std::int64_t handle, std::uint64_t offset,
-                  unsigned char* byte) {
-  ssize_t n;
-  do
-    n = pread(static_cast<int>(handle), byte, 1, static_cast<off_t>(offset));
-  while (n < 0 && errno == EINTR);
-  return n == 1;
-}
+std::int64_t native_handle_of(std::FILE* file) { return fileno(file); }

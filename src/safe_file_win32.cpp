@@ -84,14 +84,17 @@ const char* refusal_at(const std::string& path, found_file* found) {
   return refusal;
 }
 
-std::FILE* open_for_append(const std::string& path, const char** refusal,
-                           std::string* failure) {
+namespace {
+
+std::FILE* open_judged(const std::string& path, DWORD disposition,
+                       const char** refusal, std::string* failure) {
   *refusal = nullptr;
   // Other runs may open the file too: they wait for the lock, not the open.
-  // Locking needs read or write access; reading leaves the writes appends.
+  // Reading serves the look at what the file holds, and leaves the writes
+  // appends.
   const HANDLE handle = CreateFileA(
       path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *failure = last_error_text();
@@ -106,14 +109,14 @@ std::FILE* open_for_append(const std::string& path, const char** refusal,
   *refusal = refusal_of_open(handle, info);
   const int fd = *refusal ? -1
                           : _open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                                            _O_APPEND | _O_BINARY | _O_WRONLY);
+                                            _O_APPEND | _O_BINARY | _O_RDWR);
   if (fd < 0) {
     if (!*refusal)
       *failure = "cannot make a descriptor of the file's handle";
     CloseHandle(handle);
     return nullptr;
   }
-  std::FILE* file = _fdopen(fd, "ab");
+  std::FILE* file = _fdopen(fd, "a+b");
   if (!file) {
     *failure = std::strerror(errno);
     _close(fd);
@@ -121,12 +124,36 @@ std::FILE* open_for_append(const std::string& path, const char** refusal,
   return file;
 }
 
-bool lock_for_writing(std::FILE* file, bool wait) {
+}  // namespace
+
+std::FILE* open_for_append(const std::string& path, const char** refusal,
+                           std::string* failure) {
+  return open_judged(path, OPEN_ALWAYS, refusal, failure);
+}
+
+bool others_may_have_opened(std::FILE*) { return false; }
+
+std::FILE* replace_file(const std::string& path, std::FILE* old,
+                        std::string* failure) {
+  std::fclose(old);
+  if (!DeleteFileA(path.c_str())) {
+    *failure = last_error_text();
+    return nullptr;
+  }
+  const char* refusal = nullptr;
+  std::FILE* file = open_judged(path, CREATE_NEW, &refusal, failure);
+  if (refusal)
+    *failure = refusal;
+  return file;
+}
+
+lock_result try_lock_for_writing(std::FILE* file) {
   OVERLAPPED at = {};
   at.OffsetHigh = lock_byte_high;
-  const DWORD flags =
-      LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-  return LockFileEx(handle_of(file), flags, 0, 1, 0, &at) != 0;
+  if (LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                 0, 1, 0, &at))
+    return lock_taken;
+  return GetLastError() == ERROR_LOCK_VIOLATION ? lock_held : lock_unsupported;
 }
 
 bool length_of(std::FILE* file, std::uint64_t* length) {
@@ -138,7 +165,7 @@ bool length_of(std::FILE* file, std::uint64_t* length) {
 }
 
 bool id_of(std::FILE* file, file_id* id) {
-  return id_of_handle(reinterpret_cast<intptr_t>(handle_of(file)), id);
+  return id_of_handle(native_handle_of(file), id);
 }
 
 bool id_of_handle(std::int64_t handle, file_id* id) {
@@ -150,19 +177,6 @@ bool id_of_handle(std::int64_t handle, file_id* id) {
   return true;
 }
 
-// A read at an offset moves the file pointer of a synchronous handle: put it
-// back where it was.
-bool read_byte_at(std::int64_t handle, std::uint64_t offset,
-                  unsigned char* byte) {
-  const HANDLE file = handle_from(handle);
-  LARGE_INTEGER zero = {}, position;
-  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT))
-    return false;
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD n = 0;
-  const bool read = ReadFile(file, byte, 1, &n, &at) && n == 1;
-  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
-  return read;
+std::int64_t native_handle_of(std::FILE* file) {
+  return reinterpret_cast<intptr_t>(handle_of(file));
 }

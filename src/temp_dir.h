@@ -1,6 +1,7 @@
 #ifndef NSPR_LARGEFILE_CHECK_TEMP_DIR_H
 #define NSPR_LARGEFILE_CHECK_TEMP_DIR_H
 
+#include <cstdint>
 #include <string>
 
 // Finds the current user's temporary directory as the system names it:
@@ -9,10 +10,15 @@
 bool user_temp_dir(std::string* dir);
 
 // Whether the test file may go into the directory at path. On success *dir
-// holds the path ending in one separator. Otherwise *why says why not, as the
-// rest of a line that starts "Error, ": it is missing, no directory, or (on
-// POSIX) others can write it and it is not sticky, so that anyone could swap
-// the test file.
+// holds the path made absolute (joined to the current directory, links left
+// as they are) and ending in one separator. Otherwise *why says why not, as
+// the rest of a line that starts "Error, ": it is missing, no directory, or
+// (on POSIX) others can write it and it is not sticky, so that anyone could
+// swap the test file.
 bool usable_dir(const std::string& path, std::string* dir, std::string* why);
+
+// The bytes that the file system holding dir has free for this user; false
+// when it cannot be told.
+bool free_space(const std::string& dir, std::uint64_t* bytes);
 
 #endif

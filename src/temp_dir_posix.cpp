@@ -4,6 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+std::string absolute(const std::string& path) {
+  if (path[0] == '/')
+    return path;
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd)
+    return path;
+  std::string joined = cwd;
+  std::free(cwd);
+  if (joined.back() != '/')
+    joined += '/';
+  return path == "." ? joined : joined + path;
+}
+
+}  // namespace
 
 bool user_temp_dir(std::string* dir) {
   const char* tmpdir = std::getenv("TMPDIR");
@@ -11,7 +30,8 @@ bool user_temp_dir(std::string* dir) {
   return true;
 }
 
-bool usable_dir(const std::string& path, std::string* dir, std::string* why) {
+bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
+  const std::string path = absolute(given);
   // A path that names no directory is a mistake to report, not a reason to
   // put 5 GiB somewhere else.
   struct stat st;
@@ -23,11 +43,21 @@ bool usable_dir(const std::string& path, std::string* dir, std::string* why) {
     return false;
   }
   if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) {
-    *why = "will not use " + path + ": others can write it and it is not sticky";
+    *why = "will not use " + path +
+           ": others can write it and it is not sticky; mount it with a umask "
+           "such as 022, or give another directory";
     return false;
   }
   *dir = path;
   if (dir->back() != '/')
     *dir += '/';
+  return true;
+}
+
+bool free_space(const std::string& dir, std::uint64_t* bytes) {
+  struct statvfs fs;
+  if (statvfs(dir.c_str(), &fs) != 0)
+    return false;
+  *bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   return true;
 }

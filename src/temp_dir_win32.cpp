@@ -4,6 +4,23 @@
 
 #include "os_error.h"
 
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// A path from a drive's root, or a network share's, stays as it was given;
+// any other is joined to the current directory. Links are not resolved.
+std::string absolute(const std::string& path) {
+  if ((path.size() >= 3 && path[1] == ':' && is_separator(path[2])) ||
+      (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])))
+    return path;
+  char buffer[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
+  return n == 0 || n >= MAX_PATH ? path : std::string(buffer, n);
+}
+
+}  // namespace
+
 bool user_temp_dir(std::string* dir) {
   char buffer[MAX_PATH];
   // The result is the path's length, or the size it would need when it does
@@ -15,7 +32,8 @@ bool user_temp_dir(std::string* dir) {
   return true;
 }
 
-bool usable_dir(const std::string& path, std::string* dir, std::string* why) {
+bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
+  const std::string path = absolute(given);
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -26,7 +44,15 @@ bool usable_dir(const std::string& path, std::string* dir, std::string* why) {
     return false;
   }
   *dir = path;
-  if (dir->back() != '\\' && dir->back() != '/')
+  if (!is_separator(dir->back()))
     *dir += '\\';
+  return true;
+}
+
+bool free_space(const std::string& dir, std::uint64_t* bytes) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExA(dir.c_str(), &available, nullptr, nullptr))
+    return false;
+  *bytes = available.QuadPart;
   return true;
 }

@@ -80,18 +80,39 @@ const report_case report_cases[] = {
      "Error, could not read the byte at offset 0x100000010\n"
      "Got error PR_IO_ERROR\n"
      "Should be 0x10\n"},
-    {"seek_that_lands", [] { return check_seek(0x10000000F, 0x10000000F); },
-     true, ""},
+    {"seek_that_lands",
+     [] { return check_seek(0x10000000F, 0x10000000F, 0x10000000F); }, true, ""},
     {"seek_cut_to_32_bits",
-     [] { return check_seek(0xF, 0x10000000F); },
+     [] { return check_seek(0xF, 0xF, 0x10000000F); },
      false,
      "Error, could not seek to offset 0x10000000f\n"
      "Got position 0xF\n"
      "Should be 0x10000000F\n"},
+    // NSPR's answer is the offset asked for; the file's position is not.
+    {"seek_that_answers_what_was_asked",
+     [] { return check_seek(0x10000000F, 0xF, 0x10000000F); },
+     false,
+     "Error, could not seek to offset 0x10000000f\n"
+     "Got position 0xF\n"
+     "Should be 0x10000000F\n"},
+    {"seek_that_lands_but_answers_otherwise",
+     [] { return check_seek(0xF, 0x10000000F, 0x10000000F); },
+     false,
+     "Error, could not seek to offset 0x10000000f\n"
+     "Got position 0xF\n"
+     "Should be 0x10000000F\n"},
+    {"read_that_advances_by_one",
+     [] { return check_advance(0x10010, 0x10010, 0x1000F); }, true, ""},
+    {"read_that_advances_by_257",
+     [] { return check_advance(0x10110, 0x10010, 0x1000F); },
+     false,
+     "Error, the read did not advance the position by one at offset 0x1000f\n"
+     "Got position 0x10110\n"
+     "Should be 0x10010\n"},
     {"seek_error",
      [] {
        PR_SetError(PR_FILE_TOO_BIG_ERROR, 0);
-       return check_seek(-1, 0x10000000F);
+       return check_seek(-1, -1, 0x10000000F);
      },
      false,
      "Error, could not seek to offset 0x10000000f\n"
@@ -111,7 +132,8 @@ TEST(LaterReports, WriteTheOffsetInUpperCase) {
     check_byte(0x00, 0x10010);
     check_byte(0xFF, 0x10000000F);
     check_read(0, 0x1000F);
-    check_seek(0xF, 0x10000000F);
+    check_seek(0xF, 0xF, 0x10000000F);
+    check_advance(0x100000110, 0x100000010, 0x10000000F);
   });
   EXPECT_EQ(out,
             "Error, not the expected value at offset 0x10010\n"
@@ -125,7 +147,11 @@ TEST(LaterReports, WriteTheOffsetInUpperCase) {
             "Should be 0x0F\n"
             "Error, could not seek to offset 0x10000000F\n"
             "Got position 0xF\n"
-            "Should be 0x10000000F\n");
+            "Should be 0x10000000F\n"
+            "Error, the read did not advance the position by one at offset "
+            "0x10000000F\n"
+            "Got position 0x100000110\n"
+            "Should be 0x100000010\n");
 }
 
 TEST(LaterReports, MatchingByteStillWritesNothing) {

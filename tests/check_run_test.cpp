@@ -58,7 +58,7 @@ TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
 }
 
 // The wrong bytes are in the file itself, so each report is followed by a
-// line that says so: NSPR read them right.
+// line that says so: NSPR read them right, and the file is at fault.
 struct wrong_bytes_case {
   const char* name;
   std::vector<byte_override> wrong;
@@ -89,7 +89,7 @@ TEST_P(WrongBytes, AreReportedAndFailTheRun) {
     damage += damage_line(shown_path, byte, offset);
   }
   EXPECT_EQ(r.err, console_text(damage));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, status_not_run);
 }
 
 // A file of the right length whose bytes around 4 GiB were never written, as
@@ -106,7 +106,7 @@ TEST_F(CheckRun, SaysAFileOfZerosPast4GiBIsDamaged) {
                           "Should be 0x10\n"));
   EXPECT_EQ(r.err, console_text(damage_line(shown_path, "0x00", "0x10000000F") +
                                 damage_line(shown_path, "0x00", "0x100000010")));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, status_not_run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,9 +383,9 @@ TEST_P(Planted, IsRefusedWithoutWritingAnything) {
   GetParam().plant(path, victim);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, console_text("Error, will not use " + shown_path + ": " +
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path + ": " +
                                 GetParam().reason + "\n"));
-  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, status_not_run);
   EXPECT_EQ(read_bytes(victim, 0, 100), "precious");
 }
@@ -427,6 +427,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<planted_case>& info) {
       return std::string(info.param.name);
     });
+
+// Standard output may be thrown away, as in `>/dev/null 2>>log`: the log
+// still says why.
+TEST_F(CheckRun, RefusalWithStandardOutputThrownAwayStillSaysWhy) {
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  run_options options;
+  options.out = to_null_device;
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path +
+                                ": it is not a regular file\n"));
+  EXPECT_EQ(r.status, status_not_run);
+}
 
 TEST_F(CheckRun, DanglingLinkCreatesNothing) {
   SKIP_UNLESS_POSIX_PROGRAM();

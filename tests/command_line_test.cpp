@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <prinit.h>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -76,7 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         arguments_case{"directory_with_help", {"/a", "--help"}, 2, "",
                        "--help and --version take no directory"},
         arguments_case{"version_with_directory", {"--version", "/a"}, 2, "",
-                       "--help and --version take no directory"}),
+                       "--help and --version take no directory"},
+        arguments_case{"two_directories_after_the_options", {"--", "/a", "-b"}, 2, "",
+                       "one directory at most, not both '/a' and '-b'"},
+        arguments_case{"empty_after_the_options", {"--", ""}, 2, "",
+                       "unknown argument ''"},
+        arguments_case{"option_ended_too_late", {"-x", "--"}, 2, "",
+                       "unknown argument '-x'"}),
     [](const ::testing::TestParamInfo<arguments_case>& info) {
       return std::string(info.param.name);
     });
@@ -124,12 +131,41 @@ TEST_F(CheckRun, VersionNamesTheLibraryTheLoaderWasPointedAt) {
   EXPECT_EQ(r.status, 0);
 }
 
+// After `--` every argument is the directory, whatever it starts with; and a
+// relative directory is named in the notice from the root, so that the path
+// works from anywhere.
+TEST_F(CheckRun, DirectoryMayFollowTheEndOfTheOptionsAndBeRelative) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--", "-x"}, "-x"}, {{"--", "--help"}, "--help"}, {{"-"}, "-"},
+      {{"sub/"}, "sub"}, {{"--", "."}, "."}};
+  for (const auto& c : cases) {
+    const std::string sub = dir + "/" + c.second;
+    if (c.second != ".") {
+      ASSERT_EQ(mkdir(sub.c_str(), 0700), 0) << sub;
+    }
+    const std::string file = (c.second == "." ? dir : sub) + "/testlargefile.txt";
+    make_sparse_test_file(file);
+    run_options options;
+    options.args = c.first;
+    options.cwd = dir;
+    const program_result r = run_program(dir + "/missing", options);
+    EXPECT_EQ(r.out, "----------------------------------------------------\n"
+                     "Please delete file " + file + "\n"
+                     "----------------------------------------------------\n")
+        << c.second;
+    EXPECT_EQ(r.err, "") << c.second;
+    EXPECT_EQ(r.status, 0) << c.second;
+    remove_tree(file);
+  }
+}
+
 TEST_F(CheckRun, HelpNamesTheOptionsTheDirectoryAndTheStatuses) {
   run_options options;
   options.args = {"--help"};
   const std::string out = run_program(dir, options).out;
   for (const char* text :
-       {"Usage: nspr-largefile-check [DIRECTORY]",
+       {"Usage: nspr-largefile-check [--] [DIRECTORY]",
         "nspr-largefile-check --help | --version", "5 GiB", "TMPDIR",
         "-h, --help", "--version", "Exit status:", "  2 "})
     EXPECT_NE(out.find(text), std::string::npos) << text;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "safe_file.h"
 #include "scratch.h"
@@ -57,41 +58,58 @@ TEST_F(PrepareTestFile, CreatesAMissingFile) {
   EXPECT_EQ(first_pattern_break(path), target);
 }
 
+// A short file is completed from its length on when it holds the pattern, as
+// one left by an interrupted run does; any other is left exactly as it was.
 struct short_file {
   const char* name;
   std::uint64_t length;
-  bool of_pattern;  // else of 'x' bytes, which the completion must keep
+  std::vector<byte_override> wrong;  // else all of it is pattern
+  bool text;                         // of 'x' bytes, as a user's own file
 };
 
-class CompletesAShortFile : public PrepareTestFile,
-                            public ::testing::WithParamInterface<short_file> {};
+class ShortFile : public PrepareTestFile,
+                  public ::testing::WithParamInterface<short_file> {};
 
-TEST_P(CompletesAShortFile, FromItsLengthOn) {
+TEST_P(ShortFile, IsCompletedOnlyWhenItHoldsThePattern) {
   const short_file& f = GetParam();
-  if (f.of_pattern)
-    write_pattern(path, 0, f.length);
-  else
+  if (f.text)
     write_bytes(path, 0, std::string(f.length, 'x'));
+  else
+    write_pattern(path, 0, f.length);
   set_length(path, f.length);
+  for (const byte_override& w : f.wrong)
+    write_bytes(path, w.first, std::string(1, static_cast<char>(w.second)));
   const std::string before = read_bytes(path, 0, f.length);
+  const bool completes = !f.text && f.wrong.empty();
 
-  expect_ready(prepare());
-  ASSERT_EQ(file_length(path), target);
+  const preparation p = prepare();
   EXPECT_EQ(read_bytes(path, 0, f.length), before);
-  const std::string tail = read_bytes(path, f.length, target - f.length);
-  for (std::uint64_t i = 0; i < tail.size(); ++i)
-    ASSERT_EQ(static_cast<unsigned char>(tail[i]), pattern_at(f.length + i))
-        << "at offset " << f.length + i;
+  if (!completes) {
+    EXPECT_EQ(p.outcome, file_not_prepared);
+    EXPECT_EQ(p.why, "will not use " + path +
+                         ": it is shorter than a test file and does not hold "
+                         "its pattern");
+    EXPECT_EQ(file_length(path), f.length);
+    return;
+  }
+  expect_ready(p);
+  EXPECT_EQ(p.length, target);
+  ASSERT_EQ(file_length(path), target);
+  EXPECT_EQ(first_pattern_break(path), target);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lengths, CompletesAShortFile,
-    ::testing::Values(short_file{"empty", 0, false},
-                      short_file{"one_byte", 1, false},
-                      short_file{"off_block_boundary", 300, false},
-                      short_file{"on_block_boundary", 512, false},
-                      short_file{"cut_short_pattern", 2049, true},
-                      short_file{"one_byte_short", target - 1, true}),
+    Lengths, ShortFile,
+    ::testing::Values(short_file{"empty", 0, {}, false},
+                      short_file{"one_byte", 1, {}, false},
+                      short_file{"off_block_boundary", 300, {}, false},
+                      short_file{"on_block_boundary", 512, {}, false},
+                      short_file{"cut_short_pattern", 2049, {}, false},
+                      short_file{"one_byte_short", target - 1, {}, false},
+                      short_file{"text_file", 300, {}, true},
+                      short_file{"one_byte_of_text", 1, {}, true},
+                      short_file{"first_byte_wrong", 2049, {{0, 0xFF}}, false},
+                      short_file{"last_byte_wrong", 2049, {{2048, 0xFF}}, false}),
     [](const ::testing::TestParamInfo<short_file>& info) {
       return std::string(info.param.name);
     });
@@ -105,29 +123,36 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
   write_bytes(path, 0, content);
   const auto written = std::filesystem::last_write_time(path);
 
-  expect_ready(prepare());
+  const preparation p = prepare();
+  expect_ready(p);
+  EXPECT_EQ(p.length, GetParam());
   EXPECT_EQ(read_bytes(path, 0, GetParam() + 1), content);
   EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
-// Another run is writing the file: this one waits for it, then finds the file
-// complete and leaves what that run wrote as it is.
-TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLock) {
+// Another run is writing the file: this one waits for it while the file
+// grows, then finds it complete and leaves what that run wrote as it is.
+TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   const char* why = nullptr;
   std::string failure;
   std::FILE* other = open_for_append(path, &why, &failure);
   ASSERT_NE(other, nullptr);
-  ASSERT_TRUE(lock_for_writing(other, false));
+  ASSERT_EQ(try_lock_for_writing(other), lock_taken);
   std::atomic<bool> returned{false};
   preparation prepared;
+  const auto stall_limit = std::chrono::seconds(1);
   std::thread waiting([&] {
-    prepared = prepare();
+    prepared = prepare_test_file(path, false, target, stall_limit);
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(returned);
+  // Longer in all than the limit of a second, but growing every half second.
   const std::string written(target, 'z');
-  std::fwrite(written.data(), 1, written.size(), other);
+  for (std::size_t done = 0; done < written.size(); done += 1000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(returned);
+    std::fwrite(written.data() + done, 1, 1000, other);
+    std::fflush(other);
+  }
   std::fclose(other);
   waiting.join();
   EXPECT_TRUE(returned);
@@ -135,21 +160,41 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLock) {
   EXPECT_EQ(read_bytes(path, 0, target + 1), written);
 }
 
+// A lock held on a file that does not grow may be held for ever, by anyone
+// who could once open the file: the wait ends, and nothing is written.
+TEST_F(PrepareTestFile, GivesUpOnALockHeldOnAFileThatDoesNotGrow) {
+  write_pattern(path, 0, 100);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  const char* why = nullptr;
+  std::string failure;
+  std::FILE* other = open_for_append(path, &why, &failure);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(try_lock_for_writing(other), lock_taken);
+  const auto started = std::chrono::steady_clock::now();
+  const preparation p = prepare_test_file(path, false, target, std::chrono::seconds(2));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  std::fclose(other);
+  EXPECT_EQ(p.outcome, file_not_prepared);
+  EXPECT_EQ(p.why, "gave up waiting for the lock on " + path +
+                       ": the file has not grown for 2 seconds");
+  EXPECT_EQ(file_length(path), 100u);
+}
+
 // The run stops at a file it cannot create: nothing is left for NSPR to open
 // by name.
 TEST_F(PrepareTestFile, SaysWhyAFileCannotBeCreated) {
   path = dir + "/missing/" + test_file_name;
   const preparation p = prepare();
-  EXPECT_EQ(p.outcome, file_not_opened);
-  EXPECT_FALSE(p.completing);
-  EXPECT_NE(p.why, "");
+  EXPECT_EQ(p.outcome, file_not_prepared);
+  EXPECT_EQ(p.why.rfind("could not create " + path + ": ", 0), 0u) << p.why;
 }
 
 TEST_F(PrepareTestFile, RefusesADirectoryAtTheName) {
   std::filesystem::create_directory(path);
   const preparation p = prepare();
-  EXPECT_EQ(p.outcome, file_refused);
-  EXPECT_EQ(p.why, "it is not a regular file");
+  EXPECT_EQ(p.outcome, file_not_prepared);
+  EXPECT_EQ(p.why, "will not use " + path + ": it is not a regular file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LeavesALongEnoughFile,

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Wrote 5.0 GiB in 0:11 (465 MiB/s)"},
         line_case{"wrote_part_of_the_file", wrote_line(gib, 125.0),
                   "Wrote 1.0 GiB in 2:05 (8 MiB/s)"},
-        line_case{"stopped_by_a_limit", stopped_line(4 * gib, 5 * gib, EFBIG),
+        line_case{"stopped_by_a_limit", stopped_line(4 * gib, 5 * gib, std::strerror(EFBIG)),
                   std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
                       std::strerror(EFBIG)}),
     [](const ::testing::TestParamInfo<line_case>& info) {
@@ -50,15 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
 // Off a terminal, where the output may be a log, the one line written is the
 // reason a writing stopped short.
 TEST(Progress, WhenNotShownSaysOnlyWhyTheWritingStopped) {
-  for (const int error : {0, ENOSPC}) {
+  for (const std::string why : {"", "No space left on device", "Terminated"}) {
     testing::internal::CaptureStderr();
     progress p = start_progress(false, "/t/f", 0, 5 * gib);
     for (std::uint64_t at = 0; at <= 64 * mib; at += mib)
       advance_progress(&p, at);
-    end_progress(&p, 64 * mib, error);
+    end_progress(&p, 64 * mib, why);
     show_waiting(false, "/t/f");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              error ? stopped_line(64 * mib, 5 * gib, error) + "\n" : "");
+              why.empty() ? ""
+                          : "Writing stopped at 0.1 GiB of 5.0 GiB: " + why + "\n");
   }
 }
 
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Progress, FitLineCutsOnlyWhatDoesNotFit) {
-  const std::string line = stopped_line(4 * gib, 5 * gib, EFBIG);
+  const std::string line = stopped_line(4 * gib, 5 * gib, std::strerror(EFBIG));
   EXPECT_EQ(fit_line(line, 0), line);
   EXPECT_EQ(fit_line(line, line.size() + 1), line);
   EXPECT_EQ(fit_line(line, 40), line.substr(0, 36) + "...");
@@ -111,8 +112,8 @@ TEST(Progress, EndsWithOneLineOverTheLastDrawn) {
   testing::internal::CaptureStderr();
   progress p = start_progress(true, "/t/f", gib, 5 * gib);
   p.drawn_width = 90;  // as if a longer progress line were on the terminal
-  end_progress(&p, 4 * gib, ENOSPC);
-  const std::string expected = stopped_line(4 * gib, 5 * gib, ENOSPC);
+  end_progress(&p, 4 * gib, std::strerror(ENOSPC));
+  const std::string expected = stopped_line(4 * gib, 5 * gib, std::strerror(ENOSPC));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\r" + expected + std::string(90 - expected.size(), ' ') + "\n");
 }

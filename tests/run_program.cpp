@@ -128,6 +128,8 @@ int open_output(output_to where, const std::string& outputs) {
       return open((outputs + "/out").c_str(), O_WRONLY | O_CREAT, 0600);
     case to_closed:
       return open("/dev/null", O_RDONLY);  // closed once it is in place
+    case to_null_device:
+      return open("/dev/null", O_WRONLY);
     case to_full_device:
       return open("/dev/full", O_WRONLY);
     case to_broken_pipe: {
@@ -163,6 +165,8 @@ int open_output(output_to where, const std::string& outputs) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
       _exit(127);
   }
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+    _exit(127);
   if (options.uid >= 0 &&
       (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0 ||
        setuid(static_cast<uid_t>(options.uid)) != 0))

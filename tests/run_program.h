@@ -15,7 +15,13 @@ struct program_result {
 };
 
 // Where the program's standard output goes.
-enum output_to { to_file, to_closed, to_full_device, to_broken_pipe };
+enum output_to {
+  to_file,
+  to_closed,
+  to_null_device,
+  to_full_device,
+  to_broken_pipe
+};
 
 struct run_options {
   std::string program;  // in place of the program under test
@@ -27,6 +33,7 @@ struct run_options {
   unsigned short terminal_columns = 0;  // 0: a width the program cannot tell
   output_to out = to_file;
   int uid = -1, gid = -1;  // to run as another user; -1 for the tests' own
+  std::string cwd;         // the directory to run in; empty for the tests' own
   int seconds = 900;       // then the program is killed
 };
 

@@ -9,6 +9,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::uint64_t mebibyte = 1 << 20;
+
 std::fstream open_or_throw(const std::string& path, std::ios::openmode mode) {
   std::fstream file(path, mode | std::ios::binary);
   if (!file)
@@ -100,8 +102,10 @@ std::uint64_t first_pattern_break(const std::string& path,
 void make_sparse_test_file(const std::string& path,
                            const std::vector<byte_override>& wrong) {
   open_or_throw(path, std::ios::out | std::ios::trunc);
+  // As the program makes it: the user's alone.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   set_length(path, five_gib);
-  write_pattern(path, 0, 0x10100);
+  write_pattern(path, 0, mebibyte);
   write_pattern(path, 0x100000000, 0x100);
   for (const byte_override& w : wrong)
     write_bytes(path, w.first, std::string(1, static_cast<char>(w.second)));
@@ -110,4 +114,6 @@ void make_sparse_test_file(const std::string& path,
 void make_short_test_file(const std::string& path, std::uint64_t length) {
   make_sparse_test_file(path);
   set_length(path, length);
+  if (length > mebibyte)
+    write_pattern(path, length - mebibyte, mebibyte);
 }

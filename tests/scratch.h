@@ -36,11 +36,13 @@ std::uint64_t first_pattern_break(const std::string& path,
                                   std::uint64_t from = 0);
 
 using byte_override = std::pair<std::uint64_t, unsigned char>;
-// A sparse 5 GiB test file holding the pattern where the probes read (and a
-// little around them), then the given wrong bytes.
+// A sparse 5 GiB test file of mode 0600 holding the pattern in its first MiB
+// and where the probes past 4 GiB read (and a little around them), then the
+// given wrong bytes.
 void make_sparse_test_file(const std::string& path,
                            const std::vector<byte_override>& wrong = {});
-// The same file cut short at length, as an interrupted first run leaves it.
+// The same file cut short at length, as an interrupted first run leaves it:
+// the pattern in its last MiB too, which a run looks at before completing it.
 void make_short_test_file(const std::string& path, std::uint64_t length);
 
 #endif

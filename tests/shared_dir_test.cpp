@@ -4,11 +4,14 @@
 // where anyone could swap the file is refused.
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,16 +63,102 @@ TEST_F(CheckRun, NewFileIsTheUsersAlone) {
   EXPECT_EQ(mode_of(path), 0600u);
 }
 
-TEST_F(CheckRun, FileOpenedToBeCompletedIsMadeTheUsersAlone) {
+// A short file that only its owner could open is completed and made 0600.
+// One that others could open, from an older version or a copy, is replaced by
+// a new file, so that nothing they opened on it reaches the new one; the limit
+// of 1 MiB on file size keeps the new file's writing brief.
+TEST_F(CheckRun, ShortFileIsCompletedOnlyWhenNoOtherCouldOpenIt) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  for (const mode_t mode : {0644, 0666, 0700}) {
+  const std::pair<mode_t, bool> cases[] = {
+      {0600, false}, {0700, false}, {0640, true}, {0604, true}, {0666, true}};
+  for (const auto& c : cases) {
     make_short_test_file(path, five_gib - 1000);
-    ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    const program_result r = run_program(dir);
-    EXPECT_EQ(r.out, output()) << std::oct << mode;
-    EXPECT_EQ(r.status, 0) << std::oct << mode;
-    EXPECT_EQ(mode_of(path), 0600u) << std::oct << mode;
+    ASSERT_EQ(chmod(path.c_str(), c.first), 0);
+    // Open, as another user's descriptor would be: a replaced file has no
+    // name left.
+    const int old = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    const program_result r =
+        run_program(dir, c.second ? limited_to_a_mebibyte() : run_options());
+    struct stat st;
+    ASSERT_EQ(fstat(old, &st), 0);
+    close(old);
+    EXPECT_EQ(st.st_nlink == 0, c.second) << std::oct << c.first;
+    EXPECT_EQ(mode_of(path), 0600u) << std::oct << c.first;
+    EXPECT_EQ(file_length(path), c.second ? 1u << 20 : five_gib) << std::oct << c.first;
+    const std::uint64_t tail = c.second ? 0 : five_gib - (1 << 20);
+    EXPECT_EQ(first_pattern_break(path, tail), file_length(path)) << std::oct << c.first;
+    EXPECT_EQ(r.out, output(c.second ? eof_past_4g_reports : "")) << std::oct << c.first;
+    EXPECT_EQ(r.status, c.second ? 1 : 0) << std::oct << c.first;
   }
+}
+
+// Another user opens a short file they could read, from an older version,
+// and holds its lock from before the owner's run.
+pid_t hold_lock_as(int uid, int gid, const std::string& path) {
+  int ready[2];
+  if (pipe(ready) != 0)
+    return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0
+                       ? open(path.c_str(), O_RDONLY)
+                       : -1;
+    const char done = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (write(ready[1], &done, 1) != 1 || done != 'y')
+      _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char done = 'n';
+  const bool held = read(ready[0], &done, 1) == 1 && done == 'y';
+  close(ready[0]);
+  if (!held && pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+TEST_F(CheckRun, LockThatAnotherUserTookBeforeDoesNotStallTheRun) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_ROOT();
+  make_short_test_file(path, five_gib - 1000);
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  const pid_t holder = hold_lock_as(nobody_uid, nobody_gid, path);
+  ASSERT_GT(holder, 0) << "the other user could not lock the file";
+  run_options options = limited_to_a_mebibyte();
+  options.seconds = 60;
+  const program_result r = run_program(dir, options);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, output(eof_past_4g_reports));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(mode_of(path), 0600u);
+  EXPECT_EQ(open_error_as(nobody_uid, nobody_gid, path), EACCES);
+}
+
+// The user's own file at the name, shorter than a test file: it is no test
+// file of this program's, and is left exactly as it was.
+TEST_F(CheckRun, UsersOwnShortFileIsRefusedAndLeftAsItWas) {
+  const std::string text(100 << 10, 'x');
+  write_bytes(path, 0, text);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  struct stat before, after;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const program_result r = run_program(dir);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path +
+                                ": it is shorter than a test file and does not "
+                                "hold its pattern\n"));
+  EXPECT_EQ(r.status, status_not_run);
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(read_bytes(path, 0, 200 << 10), text);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 // Another user could once open the file and take its lock, so that the next
@@ -103,8 +192,8 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   remove_tree(programs);
 }
 
-// The program's own open fails on the FIFO, and the run stops there rather
-// than hand the name to NSPR, whose open would wait for a writer for ever.
+// The program's own open finds the FIFO, and the run stops there rather than
+// hand the name to NSPR, whose open would wait for a writer for ever.
 TEST_F(CheckRun, FifoMadeBeforeTheProgramsOwnOpenEndsTheRun) {
   SKIP_UNLESS_POSIX_PROGRAM();
   run_options options;
@@ -113,8 +202,7 @@ TEST_F(CheckRun, FifoMadeBeforeTheProgramsOwnOpenEndsTheRun) {
   const program_result r = run_program(dir, options);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error, could not create " + path + ": " +
-                       std::strerror(ENXIO) + "\n");
+  EXPECT_EQ(r.err, "Error, will not use " + path + ": it is not a regular file\n");
   EXPECT_EQ(r.status, status_not_run);
 }
 
@@ -161,7 +249,8 @@ TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
   } else {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error, will not use " + shared +
-                         ": others can write it and it is not sticky\n");
+                         ": others can write it and it is not sticky; mount it "
+                         "with a umask such as 022, or give another directory\n");
     EXPECT_EQ(r.status, status_not_run);
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "created in spite of it";
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <string>
 
@@ -65,6 +66,30 @@ TEST_F(UserTempDir, NamesWhyADirectoryCannotBeUsed) {
   }
 }
 
+// A relative directory is joined to the current one as it is, so that the
+// notice names a path that works from anywhere; links are not resolved.
+TEST_F(UserTempDir, RelativeDirectoryIsMadeAbsolute) {
+  char* old = getcwd(nullptr, 0);
+  ASSERT_NE(old, nullptr);
+  ASSERT_EQ(system(("mkdir '" + scratch + "/-' '" + scratch + "/real' && ln -s real '" +
+                    scratch + "/link'").c_str()), 0);
+  ASSERT_EQ(chdir(scratch.c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"-", scratch + "/-/"}, {".", scratch + "/"}, {"link/", scratch + "/link/"},
+      {"real", scratch + "/real/"}};
+  for (const auto& c : cases) {
+    std::string dir, why;
+    EXPECT_TRUE(usable_dir(c.first, &dir, &why)) << c.first << ": " << why;
+    EXPECT_EQ(dir, c.second);
+  }
+  std::string dir, why;
+  EXPECT_FALSE(usable_dir("missing", &dir, &why));
+  EXPECT_EQ(why, "cannot use the directory " + scratch +
+                     "/missing: No such file or directory");
+  EXPECT_EQ(chdir(old), 0);
+  std::free(old);
+}
+
 // Anyone could swap the test file in a directory that all may write unless
 // its sticky bit keeps them to their own files.
 TEST_F(UserTempDir, RefusesADirectoryOthersCanWriteUnlessSticky) {
@@ -75,7 +100,8 @@ TEST_F(UserTempDir, RefusesADirectoryOthersCanWriteUnlessSticky) {
     std::string dir, why;
     EXPECT_EQ(usable_dir(scratch, &dir, &why), c.second) << std::oct << c.first;
     EXPECT_EQ(why, c.second ? "" : "will not use " + scratch +
-                                       ": others can write it and it is not sticky")
+                                       ": others can write it and it is not sticky; mount it with a umask "
+                                       "such as 022, or give another directory")
         << std::oct << c.first;
   }
 }

@@ -247,8 +247,8 @@ TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
     EXPECT_EQ(r.out, output());
     EXPECT_EQ(r.status, 0);
     if (&run == &runs[2] && posix_program())
-      EXPECT_EQ(r.err, "Waiting for another run to finish writing " +
-                           shown_path + "\n");
+      EXPECT_EQ(r.err, "Waiting for the process that holds the lock on " +
+                           shown_path + " to finish writing it\n");
     else
       EXPECT_EQ(r.err, "");
   }

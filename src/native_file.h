@@ -1,0 +1,28 @@
+#ifndef NSPR_LARGEFILE_CHECK_NATIVE_FILE_H
+#define NSPR_LARGEFILE_CHECK_NATIVE_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Looks at a file through its native handle (a descriptor on POSIX, a HANDLE
+// on Windows), such as the one under an NSPR file, so that what NSPR says of
+// it can be held against the file itself.
+
+// The handle's file position; false when it cannot be told.
+bool native_position(std::int64_t handle, std::uint64_t* position);
+
+// The file's length as the system has it now.
+bool native_length(std::int64_t handle, std::uint64_t* length);
+
+// Reads up to count bytes at offset, leaving the handle's position as it was.
+// Returns how many were read, or -1 on an error.
+std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
+                     std::size_t count);
+
+// The byte at offset; false when there is no byte to read there.
+inline bool read_byte_at(std::int64_t handle, std::uint64_t offset,
+                         unsigned char* byte) {
+  return read_at(handle, offset, byte, 1) == 1;
+}
+
+#endif

@@ -1,0 +1,30 @@
+#include "native_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool native_position(std::int64_t handle, std::uint64_t* position) {
+  const off_t at = lseek(static_cast<int>(handle), 0, SEEK_CUR);
+  if (at < 0)
+    return false;
+  *position = static_cast<std::uint64_t>(at);
+  return true;
+}
+
+bool native_length(std::int64_t handle, std::uint64_t* length) {
+  struct stat st;
+  if (fstat(static_cast<int>(handle), &st) != 0)
+    return false;
+  *length = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
+                     std::size_t count) {
+  ssize_t n;
+  do
+    n = pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
+  while (n < 0 && errno == EINTR);
+  return n;
+}

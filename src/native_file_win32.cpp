@@ -1,0 +1,47 @@
+#include "native_file.h"
+
+#include <windows.h>
+
+namespace {
+
+HANDLE handle_from(std::int64_t handle) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+}
+
+}  // namespace
+
+bool native_position(std::int64_t handle, std::uint64_t* position) {
+  LARGE_INTEGER zero = {}, at;
+  if (!SetFilePointerEx(handle_from(handle), zero, &at, FILE_CURRENT))
+    return false;
+  *position = static_cast<std::uint64_t>(at.QuadPart);
+  return true;
+}
+
+bool native_length(std::int64_t handle, std::uint64_t* length) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle_from(handle), &size))
+    return false;
+  *length = static_cast<std::uint64_t>(size.QuadPart);
+  return true;
+}
+
+// A read at an offset moves the file pointer of a synchronous handle: put it
+// back where it was.
+std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
+                     std::size_t count) {
+  const HANDLE file = handle_from(handle);
+  LARGE_INTEGER zero = {}, position;
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT))
+    return -1;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  const bool read = ReadFile(file, buffer, static_cast<DWORD>(count), &n, &at);
+  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  // Reading at or past the end is no error: it reads nothing.
+  if (!read && GetLastError() != ERROR_HANDLE_EOF)
+    return -1;
+  return n;
+}
