@@ -18,7 +18,7 @@ namespace {
 // was built. One built without large files (_PR_NO_LARGE_FILES) refuses a
 // seek past 2 GiB where off_t has 64 bits, so that the reads stay where the
 // reads past 64 KiB left off; where off_t has 32 bits it cannot open a file of
-// 5 GiB at all.
+// 5 GiB at all, which is the verdict too.
 struct nspr_verdict {
   const char* nspr;
   std::string reports;  // before the notice
@@ -30,7 +30,7 @@ struct nspr_verdict {
 const nspr_verdict nspr_verdicts[] = {
     {"large_files", "", true, nullptr, 0},
     {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, nullptr, 1},
-    {"open_refused", "", false, "PR_FILE_TOO_BIG_ERROR", status_not_run},
+    {"open_refused", "", false, "PR_FILE_TOO_BIG_ERROR", 1},
 };
 
 TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
@@ -173,6 +173,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error, could not seek to offset 0x10000000f\n"
                    "Got position 0xF\n"
                    "Should be 0x10000000F\n"},
+        // NSPR's word is the offset asked for: only the file's own position
+        // gives the fault away, and a line says that the two disagree.
+        fault_case{"seek_lying", true,
+                   "Error, could not seek to offset 0x10000000f\n"
+                   "Got position 0xF\n"
+                   "Should be 0x10000000F\n",
+                   "Error, PR_Seek64 answered position 0x10000000F, but the "
+                   "file's own position is 0xF (read without NSPR)\n"},
+        // Every byte read has the right value, 257 bytes on from the last.
+        fault_case{"read_moves_257", true,
+                   "Error, the read did not advance the position by one at "
+                   "offset 0x1000f\n"
+                   "Got position 0x10110\n"
+                   "Should be 0x10010\n"
+                   "Error, the read did not advance the position by one at "
+                   "offset 0x10010\n"
+                   "Got position 0x10211\n"
+                   "Should be 0x10111\n"
+                   "Error, the read did not advance the position by one at "
+                   "offset 0x10000000F\n"
+                   "Got position 0x100000110\n"
+                   "Should be 0x100000010\n"
+                   "Error, the read did not advance the position by one at "
+                   "offset 0x100000010\n"
+                   "Got position 0x100000211\n"
+                   "Should be 0x100000111\n"},
         // The position stays where the reads past 64 KiB left it.
         fault_case{"seek_error", true,
                    failed_seek_reports("PR_INVALID_ARGUMENT_ERROR")},
@@ -209,6 +235,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<fault_case>& info) {
       return std::string(info.param.fault);
     });
+
+// A file cut short by its owner after it was prepared is the file's fault,
+// not NSPR's: one line says so with both lengths.
+TEST_F(CheckRun, FileCutShortAfterItWasPreparedIsNotNsprsFault) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  make_sparse_test_file(path);
+  const program_result r = run_program(dir, "cut_at_nspr_open");
+  EXPECT_EQ(r.out, output(eof_past_4g_reports));
+  EXPECT_EQ(r.err, "Error, the test file " + path +
+                       " is 2147483648 bytes long, no longer the 5368709120 it "
+                       "was prepared with: it was cut short; run again to "
+                       "complete it\n");
+  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(file_length(path), 1ull << 31);
+}
+
+// Nothing is written where the file system has too little room for the file:
+// a disk filled to the brim would read like NSPR's failure.
+TEST_F(CheckRun, TooLittleRoomWritesNothing) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  for (const std::uint64_t length : {std::uint64_t{0}, std::uint64_t{1} << 30}) {
+    if (length)
+      make_short_test_file(path, length);
+    const program_result r = run_program(dir, "statvfs_1gib");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error, there is no room for " + path + ": " +
+                         (length ? "4.0" : "5.0") + " GiB to write, 1.0 GiB free\n");
+    EXPECT_EQ(r.status, status_not_run);
+    if (length) {
+      EXPECT_EQ(file_length(path), length);
+    } else {
+      EXPECT_NE(access(path.c_str(), F_OK), 0) << "created in spite of it";
+    }
+  }
+}
 
 // A check that could not be made says why in one line, prints nothing on
 // standard output and ends with -1; the name it could not open itself is

@@ -3,7 +3,14 @@
 //   eof_past_4g   reads at or past 4 GiB find the end of the file
 //   read_error    every read fails with EIO
 //   seek_low32    seeks lose the high 32 bits of their offset
+//   seek_lying    seeks from the start past 4 GiB go to the offset cut to 32
+//                 bits, and answer the offset asked for
 //   seek_error    seeks past 4 GiB fail with EINVAL
+//   read_moves_257  a one-byte read delivers its byte and moves the
+//                 position by 257
+//   cut_at_nspr_open  the file is cut to 2 GiB just before it is opened
+//                 read-only
+//   statvfs_1gib  every file system has 1 GiB free
 //   write_enospc  every fwrite fails with ENOSPC
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
@@ -26,6 +33,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -67,12 +75,22 @@ int fail(int error) {
 template <typename Off, typename F>
 Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
   if (is_test_file(fd) && static_cast<std::int64_t>(offset) >= four_gib) {
+    const Off low32 = static_cast<Off>(static_cast<std::uint32_t>(offset));
     if (fault_is("seek_low32"))
-      offset = static_cast<Off>(static_cast<std::uint32_t>(offset));
+      offset = low32;
+    else if (fault_is("seek_lying") && whence == SEEK_SET)
+      return real_seek(fd, low32, whence) < 0 ? -1 : offset;
     else if (fault_is("seek_error"))
       return fail(EINVAL);
   }
   return real_seek(fd, offset, whence);
+}
+
+template <typename S>
+int faulty_statvfs(int result, S* fs) {
+  if (result == 0 && fault_is("statvfs_1gib"))
+    fs->f_bavail = (std::uint64_t{1} << 30) / fs->f_frsize;
+  return result;
 }
 
 template <typename F>
@@ -85,6 +103,8 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
       mkfifo(path, 0600);
     if (fault_is("swap_at_nspr_open") && (flags & O_ACCMODE) == O_RDONLY)
       rename((std::string(path) + ".swap").c_str(), path);
+    if (fault_is("cut_at_nspr_open") && (flags & O_ACCMODE) == O_RDONLY)
+      truncate64(path, std::int64_t{1} << 31);
   }
   return real_open(path, flags, mode);
 }
@@ -100,8 +120,25 @@ ssize_t read(int fd, void* buf, size_t count) {
       return fail(EIO);
     if (fault_is("eof_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib)
       return 0;
+    if (fault_is("read_moves_257") && count == 1) {
+      const ssize_t n = real_read(fd, buf, count);
+      if (n == 1)
+        lseek64(fd, 256, SEEK_CUR);
+      return n;
+    }
   }
   return real_read(fd, buf, count);
+}
+
+int statvfs(const char* path, struct statvfs* fs) {
+  static auto real_statvfs = real<int (*)(const char*, struct statvfs*)>("statvfs");
+  return faulty_statvfs(real_statvfs(path, fs), fs);
+}
+
+int statvfs64(const char* path, struct statvfs64* fs) {
+  static auto real_statvfs64 =
+      real<int (*)(const char*, struct statvfs64*)>("statvfs64");
+  return faulty_statvfs(real_statvfs64(path, fs), fs);
 }
 
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {

@@ -25,6 +25,7 @@ namespace {
 
 std::string program, preload, nspr = "large_files";
 std::vector<std::string> emulator;
+bool sanitized = false;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -159,10 +160,11 @@ int open_output(output_to where, const std::string& outputs) {
   // Whatever the tests' own process does with SIGPIPE, the program starts
   // as a shell would start it.
   signal(SIGPIPE, SIG_DFL);
-  if (options.file_size_limit) {
-    const struct rlimit limit = {options.file_size_limit,
-                                 options.file_size_limit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+  const std::pair<int, std::uint64_t> limits[] = {
+      {RLIMIT_FSIZE, options.file_size_limit}, {RLIMIT_AS, options.memory_limit}};
+  for (const auto& l : limits) {
+    const struct rlimit limit = {l.second, l.second};
+    if (l.second && setrlimit(l.first, &limit) != 0)
       _exit(127);
   }
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
@@ -189,11 +191,16 @@ void take_program_arguments(int argc, char** argv) {
     for (const auto& option : options)
       if (starts_with(arg, option.first))
         *option.second = arg.substr(option.first.size());
+    sanitized = sanitized || arg == "--sanitized";
   }
   emulator = words(emulator_words);
 }
 
 const std::string& nspr_kind() { return nspr; }
+
+bool limits_reach_the_program() {
+  return posix_program() && emulator.empty() && !sanitized;
+}
 
 bool posix_program() {
   const std::string exe = ".exe";

@@ -29,6 +29,7 @@ struct run_options {
   const char* fault = nullptr;      // for the fault preload library
   std::vector<std::string> env;     // more NAME=VALUE for the program
   std::uint64_t file_size_limit = 0;  // bytes; 0 for none
+  std::uint64_t memory_limit = 0;     // of address space, bytes; 0 for none
   bool stderr_on_terminal = false;    // else a file
   unsigned short terminal_columns = 0;  // 0: a width the program cannot tell
   output_to out = to_file;
@@ -49,13 +50,19 @@ struct running_program {
 
 // Takes the program under test from --program=PATH, the libraries to preload
 // for faults from --preload=PATH[:PATH...], the command that runs the
-// program from --emulator="WORDS", and the kind of NSPR it was built with
-// from --nspr=KIND, once gtest has removed its own arguments.
+// program from --emulator="WORDS", the kind of NSPR it was built with from
+// --nspr=KIND, and --sanitized for a program built with a sanitizer, once
+// gtest has removed its own arguments.
 void take_program_arguments(int argc, char** argv);
 
 // The NSPR the program under test was built with: "large_files" unless
 // --nspr named a build without them.
 const std::string& nspr_kind();
+
+// Whether a limit set on the program's process reaches the program itself:
+// not under an emulator, nor under a sanitizer (--sanitized), whose runtime
+// reserves more address space than any limit leaves.
+bool limits_reach_the_program();
 
 // Whether the program is a POSIX one: it honours TMPDIR, and faults can be
 // preloaded under it. A Windows program runs under Wine.

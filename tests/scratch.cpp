@@ -106,7 +106,7 @@ void make_sparse_test_file(const std::string& path,
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   set_length(path, five_gib);
   write_pattern(path, 0, mebibyte);
-  write_pattern(path, 0x100000000, 0x100);
+  write_pattern(path, 0x100000000, mebibyte);
   for (const byte_override& w : wrong)
     write_bytes(path, w.first, std::string(1, static_cast<char>(w.second)));
 }

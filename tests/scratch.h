@@ -37,7 +37,7 @@ std::uint64_t first_pattern_break(const std::string& path,
 
 using byte_override = std::pair<std::uint64_t, unsigned char>;
 // A sparse 5 GiB test file of mode 0600 holding the pattern in its first MiB
-// and where the probes past 4 GiB read (and a little around them), then the
+// and in the MiB from 4 GiB on, where the probes past 4 GiB read, then the
 // given wrong bytes.
 void make_sparse_test_file(const std::string& path,
                            const std::vector<byte_override>& wrong = {});

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -221,12 +223,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, WritingStopped,
                            return std::string(info.param.fault);
                          });
 
-void wait_for_writing_to_start(const std::string& path) {
+void wait_for_writing_to_start(const std::string& path,
+                               std::uint64_t bytes = 1) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (access(path.c_str(), F_OK) != 0 || file_length(path) == 0) {
+  while (access(path.c_str(), F_OK) != 0 || file_length(path) < bytes) {
     ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "nothing written";
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// A signal that asks the program to stop ends the progress line with where
+// the writing stopped, then the process, by that signal as before; the file
+// left is a short file of the pattern that a later run completes.
+TEST_F(CheckRun, StopSignalEndsTheWritingWithItsLine) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (!enough_room(dir, five_gib))
+    GTEST_SKIP() << "needs 6 GiB free in " << dir;
+  const std::pair<int, bool> cases[] = {
+      {SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGTERM, false}};
+  for (const auto& c : cases) {
+    remove_tree(path);
+    run_options options;
+    options.stderr_on_terminal = c.second;
+    running_program run;
+    start_program(&run, dir, options);
+    wait_for_writing_to_start(path, 64 << 20);
+    kill(run.pid, c.first);
+    const program_result r = finish_program(&run);
+    EXPECT_EQ(r.status, 128 + c.first) << strsignal(c.first);
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> lines = drawn_lines(r.err);
+    ASSERT_FALSE(lines.empty()) << strsignal(c.first);
+    EXPECT_TRUE(matches(lines.back(), ("Writing stopped at %*d.%*d GiB of 5.0 GiB: " +
+                                       std::string(strsignal(c.first)))
+                                          .c_str()))
+        << lines.back();
+    EXPECT_EQ(r.err.back(), '\n');
+    if (!c.second) {
+      EXPECT_EQ(lines.size(), 1u) << r.err;
+    }
+    const std::uint64_t left = file_length(path);
+    EXPECT_GE(left, 64u << 20);
+    EXPECT_LT(left, five_gib);
+    EXPECT_EQ(first_pattern_break(path, left - (1 << 20)), left);
+  }
+}
+
+// With too little memory for its writing buffers, as under `ulimit -v`, the
+// run says so and ends; it never aborts. The limit is a mebibyte above what
+// the program needs to answer --version, short of the two it writes through.
+TEST_F(CheckRun, TooLittleMemoryForTheBuffersIsSaid) {
+  if (!limits_reach_the_program())
+    GTEST_SKIP() << "an emulator or a sanitizer takes memory limits for itself";
+  run_options version;
+  version.args = {"--version"};
+  std::uint64_t enough = 0;
+  for (std::uint64_t limit = 1 << 20; limit < (64u << 20) && !enough;
+       limit += 128 << 10) {
+    version.memory_limit = limit;
+    if (run_program(dir, version).status == 0)
+      enough = limit;
+  }
+  ASSERT_NE(enough, 0u) << "--version never ran";
+  run_options options;
+  options.memory_limit = enough + (1 << 20);
+  options.file_size_limit = 1 << 20;  // should the buffers fit after all
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error, could not write " + path +
+                       ": not enough memory for its buffers\n");
+  EXPECT_EQ(r.status, status_not_run);
 }
 
 // Runs started together write the file once: one writes, the others wait for
