@@ -25,6 +25,7 @@ ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes
 btrfs|btrfs-progs|loop|mkfs.btrfs -q IMG|mount DEV DIR|btrfs|passes
 tmpfs||root|-|mount -t tmpfs -o size=6g tmpfs DIR|tmpfs|passes
+small tmpfs||root|-|mount -t tmpfs -o size=1g tmpfs DIR|tmpfs|too_little_room
 exFAT|exfatprogs exfat-fuse|loop fuse|mkfs.exfat IMG|mount.exfat-fuse -o umask=022 DEV DIR|fuseblk/exfat|passes
 NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|passes
 squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only
@@ -156,6 +157,16 @@ check_later_run() {
     expect "later run's errors" "$err" "" &&
     expect "later run's status" "$status" 0 &&
     expect "file after the later run" "$(length_and_time)" "$before"
+}
+
+# Nothing is written where the file system has too little room for the file.
+check_too_little_room() {
+  run
+  first=$seconds
+  expect "output" "$out" "" &&
+    expect "errors" "$err" "Error, there is no room for $dir/testlargefile.txt: 5.0 GiB to write, 1.0 GiB free" &&
+    expect "status" "$status" 255 &&
+    expect "what is in $dir" "$(ls -A "$dir")" ""
 }
 
 check_read_only() {
