@@ -42,7 +42,7 @@ build:
 $(BUILDS): build-%:
 	nspr=$$(scripts/prepare-target $*) && \
 	$(CONFIGURE) -B $@ -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$*.cmake \
-	  -DTARGET_NSPR_PREFIX="$$nspr" \
+	  -DTARGET_NAME=$* -DTARGET_NSPR_PREFIX="$$nspr" \
 	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests
 	cmake --build $@ -j $(JOBS)
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <prinit.h>
 
 #include "exit_status.h"
@@ -13,7 +14,7 @@ namespace {
 const char program_name[] = "nspr-largefile-check";
 
 const char usage_text[] =
-    "Usage: nspr-largefile-check [--] [DIRECTORY]\n"
+    "Usage: nspr-largefile-check [--all] [--quick] [--] [DIRECTORY]\n"
     "       nspr-largefile-check --help | --version\n"
     "\n"
     "Checks that NSPR reads large files right on this platform: that a seek\n"
@@ -25,12 +26,19 @@ const char usage_text[] =
     "later runs reuse the file. Every run prints a report for each wrong byte\n"
     "and asks you to delete the file when you are done. While the file is\n"
     "written and standard error is a terminal, a progress line shows there.\n"
-    "A run that falls short says why on standard error.\n"
+    "A run that falls short says why on standard error, and on a terminal a\n"
+    "run ends there with its verdict.\n"
     "\n"
     "Arguments:\n"
     "  DIRECTORY      where to put the test file, such as a USB stick's\n"
     "\n"
     "Options:\n"
+    "      --all      after the probes, check NSPR's other large-file calls\n"
+    "                 too (memory maps, sizes, seeks from elsewhere, writes,\n"
+    "                 the 32-bit calls), on a scratch file removed again\n"
+    "      --quick    run the probes on a sparse scratch file instead of the\n"
+    "                 test file: nothing is left, and no 5 GiB are written, so\n"
+    "                 it does not show that the file system holds 5 GiB\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the program's version, NSPR's, and the NSPR\n"
     "                 library in use, and exit\n"
@@ -55,6 +63,16 @@ bool is_help(const char* arg) {
 
 bool is_version(const char* arg) { return std::strcmp(arg, "--version") == 0; }
 
+// Sets the run option that arg names; false when it names none.
+bool take_run_option(const char* arg, check_options* options) {
+  const std::pair<const char*, bool*> names[] = {{"--all", &options->all},
+                                                 {"--quick", &options->quick}};
+  for (const auto& name : names)
+    if (std::strcmp(arg, name.first) == 0)
+      return *name.second = true;
+  return false;
+}
+
 int usage_error(const std::string& what) {
   std::cerr << program_name << ": " << what << " (see " << program_name
             << " --help)" << std::endl;
@@ -70,14 +88,18 @@ void print_version() {
 
 }  // namespace
 
-bool read_arguments(int argc, char** argv, const char** directory,
+bool read_arguments(int argc, char** argv, check_options* options,
                     int* status) {
+  *options = check_options{nullptr, false, false};
+  const char** directory = &options->directory;
   bool help = false, answer = false, options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool option = !options_ended && arg[0] == '-' && arg[1] != '\0';
     if (option && std::strcmp(arg, "--") == 0) {
       options_ended = true;
+    } else if (option && take_run_option(arg, options)) {
+      continue;
     } else if (option && (is_help(arg) || is_version(arg))) {
       help = help || is_help(arg);
       answer = true;
@@ -94,8 +116,9 @@ bool read_arguments(int argc, char** argv, const char** directory,
   }
   if (!answer)
     return true;
-  if (*directory) {
-    *status = usage_error("--help and --version take no directory");
+  if (*directory || options->all || options->quick) {
+    *status = usage_error(*directory ? "--help and --version take no directory"
+                                     : "--help and --version take no other option");
     return false;
   }
   if (help)

@@ -11,13 +11,22 @@
 // The handle's file position; false when it cannot be told.
 bool native_position(std::int64_t handle, std::uint64_t* position);
 
-// The file's length as the system has it now.
+// Moves the handle's position to offset from the start.
+bool native_seek(std::int64_t handle, std::uint64_t offset);
+
+// The file's length as the system has it now, and a new one.
 bool native_length(std::int64_t handle, std::uint64_t* length);
+bool set_native_length(std::int64_t handle, std::uint64_t length);
 
 // Reads up to count bytes at offset, leaving the handle's position as it was.
 // Returns how many were read, or -1 on an error.
 std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
                      std::size_t count);
+
+// Writes count bytes at offset, leaving the handle's position as it was.
+// False unless all were written.
+bool write_at(std::int64_t handle, std::uint64_t offset, const void* data,
+              std::size_t count);
 
 // The byte at offset; false when there is no byte to read there.
 inline bool read_byte_at(std::int64_t handle, std::uint64_t offset,

@@ -12,6 +12,14 @@ bool native_position(std::int64_t handle, std::uint64_t* position) {
   return true;
 }
 
+bool native_seek(std::int64_t handle, std::uint64_t offset) {
+  return lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool set_native_length(std::int64_t handle, std::uint64_t length) {
+  return ftruncate(static_cast<int>(handle), static_cast<off_t>(length)) == 0;
+}
+
 bool native_length(std::int64_t handle, std::uint64_t* length) {
   struct stat st;
   if (fstat(static_cast<int>(handle), &st) != 0)
@@ -27,4 +35,13 @@ std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
     n = pread(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
   return n;
+}
+
+bool write_at(std::int64_t handle, std::uint64_t offset, const void* data,
+              std::size_t count) {
+  ssize_t n;
+  do
+    n = pwrite(static_cast<int>(handle), data, count, static_cast<off_t>(offset));
+  while (n < 0 && errno == EINTR);
+  return n >= 0 && static_cast<std::size_t>(n) == count;
 }

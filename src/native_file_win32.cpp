@@ -8,6 +8,13 @@ HANDLE handle_from(std::int64_t handle) {
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
 }
 
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
 }  // namespace
 
 bool native_position(std::int64_t handle, std::uint64_t* position) {
@@ -18,6 +25,25 @@ bool native_position(std::int64_t handle, std::uint64_t* position) {
   return true;
 }
 
+bool native_seek(std::int64_t handle, std::uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(handle_from(handle), to, nullptr, FILE_BEGIN) != 0;
+}
+
+// The file pointer is put back where it was.
+bool set_native_length(std::int64_t handle, std::uint64_t length) {
+  const HANDLE file = handle_from(handle);
+  LARGE_INTEGER zero = {}, position, end;
+  end.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT) ||
+      !SetFilePointerEx(file, end, nullptr, FILE_BEGIN))
+    return false;
+  const bool set = SetEndOfFile(file) != 0;
+  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  return set;
+}
+
 bool native_length(std::int64_t handle, std::uint64_t* length) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle_from(handle), &size))
@@ -26,17 +52,15 @@ bool native_length(std::int64_t handle, std::uint64_t* length) {
   return true;
 }
 
-// A read at an offset moves the file pointer of a synchronous handle: put it
-// back where it was.
+// A read or write at an offset moves the file pointer of a synchronous
+// handle: put it back where it was.
 std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
                      std::size_t count) {
   const HANDLE file = handle_from(handle);
   LARGE_INTEGER zero = {}, position;
   if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT))
     return -1;
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = at_offset(offset);
   DWORD n = 0;
   const bool read = ReadFile(file, buffer, static_cast<DWORD>(count), &n, &at);
   SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
@@ -44,4 +68,18 @@ std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
   if (!read && GetLastError() != ERROR_HANDLE_EOF)
     return -1;
   return n;
+}
+
+bool write_at(std::int64_t handle, std::uint64_t offset, const void* data,
+              std::size_t count) {
+  const HANDLE file = handle_from(handle);
+  LARGE_INTEGER zero = {}, position;
+  if (!SetFilePointerEx(file, zero, &position, FILE_CURRENT))
+    return false;
+  OVERLAPPED at = at_offset(offset);
+  DWORD n = 0;
+  const bool written =
+      WriteFile(file, data, static_cast<DWORD>(count), &n, &at) && n == count;
+  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  return written;
 }

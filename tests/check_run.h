@@ -6,6 +6,7 @@
 // prints about the test file in it.
 
 #include <gtest/gtest.h>
+#include <prinit.h>
 #include <string>
 
 #include "run_program.h"
@@ -32,6 +33,32 @@ inline std::string failed_seek_reports(const std::string& error) {
          "Error, not the expected value at offset 0x100000010\n"
          "Got 0x12\n"
          "Should be 0x10\n";
+}
+
+// The library's file, from the line "nspr-largefile-check V (NSPR N, FILE)".
+inline std::string library_named(const std::string& out) {
+  const std::string start = std::string("nspr-largefile-check ") +
+                            PROGRAM_VERSION + " (NSPR " + PR_GetVersion() + ", ";
+  const std::string end = console_text(")\n");
+  if (out.rfind(start, 0) != 0 || out.size() < start.size() + end.size() ||
+      out.compare(out.size() - end.size(), end.size(), end) != 0)
+    return "";
+  return out.substr(start.size(), out.size() - start.size() - end.size());
+}
+
+// What a run on a terminal wrote to standard error before its last line,
+// which gives the verdict: that line, without its end, goes to *verdict, or
+// "" when there is none.
+inline std::string before_verdict(const std::string& err, std::string* verdict) {
+  *verdict = "";
+  if (err.empty() || err.back() != '\n')
+    return err;
+  const std::size_t start = err.rfind('\n', err.size() - 2) + 1;  // npos + 1 is 0
+  const std::string last = err.substr(start, err.size() - 1 - start);
+  if (last.rfind("passed: ", 0) != 0 && last.rfind("failed ", 0) != 0)
+    return err;
+  *verdict = last;
+  return err.substr(0, start);
 }
 
 #define SKIP_UNLESS_POSIX_PROGRAM() \

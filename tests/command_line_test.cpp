@@ -88,17 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// The library's file, from the line "nspr-largefile-check V (NSPR N, FILE)".
-std::string library_named(const std::string& out) {
-  const std::string start = std::string("nspr-largefile-check ") +
-                            PROGRAM_VERSION + " (NSPR " + PR_GetVersion() + ", ";
-  const std::string end = console_text(")\n");
-  if (out.rfind(start, 0) != 0 || out.size() < start.size() + end.size() ||
-      out.compare(out.size() - end.size(), end.size(), end) != 0)
-    return "";
-  return out.substr(start.size(), out.size() - start.size() - end.size());
-}
-
 std::string base_name(const std::string& path) {
   return path.substr(path.find_last_of("/\\") + 1);
 }
@@ -165,7 +154,7 @@ TEST_F(CheckRun, HelpNamesTheOptionsTheDirectoryAndTheStatuses) {
   options.args = {"--help"};
   const std::string out = run_program(dir, options).out;
   for (const char* text :
-       {"Usage: nspr-largefile-check [--] [DIRECTORY]",
+       {"Usage: nspr-largefile-check [--all] [--quick] [--] [DIRECTORY]",
         "nspr-largefile-check --help | --version", "5 GiB", "TMPDIR",
         "-h, --help", "--version", "Exit status:", "  2 "})
     EXPECT_NE(out.find(text), std::string::npos) << text;

@@ -11,6 +11,9 @@
 //   cut_at_nspr_open  the file is cut to 2 GiB just before it is opened
 //                 read-only
 //   statvfs_1gib  every file system has 1 GiB free
+//   stall_at_scratch_open  opening the program's scratch file read-only
+//                 makes a file of its name plus ".stalled" and then waits
+//                 until a signal ends the process
 //   write_enospc  every fwrite fails with ENOSPC
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
@@ -45,6 +48,15 @@ const std::int64_t four_gib = std::int64_t{1} << 32;
 bool fault_is(const char* name) {
   const char* fault = std::getenv("FAULT");
   return fault && std::strcmp(fault, name) == 0;
+}
+
+// The program's scratch files are "nspr-largefile-check-" and six more.
+bool names_scratch_file(const char* path) {
+  const char prefix[] = "nspr-largefile-check-";
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash ? slash + 1 : path;
+  return std::strncmp(name, prefix, sizeof prefix - 1) == 0 &&
+         std::strlen(name) == sizeof prefix - 1 + 6;
 }
 
 bool names_test_file(const char* path) {
@@ -96,6 +108,12 @@ int faulty_statvfs(int result, S* fs) {
 template <typename F>
 int faulty_open(F real_open, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+  if (fault_is("stall_at_scratch_open") && names_scratch_file(path) &&
+      (flags & O_ACCMODE) == O_RDONLY) {
+    close(real_open((std::string(path) + ".stalled").c_str(), O_WRONLY | O_CREAT, 0600));
+    for (;;)
+      pause();
+  }
   if (names_test_file(path)) {
     if (fault_is("open_eacces"))
       return fail(EACCES);

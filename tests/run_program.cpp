@@ -23,7 +23,7 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload, nspr = "large_files";
+std::string program, preload, nspr = "large_files", target = "native";
 std::vector<std::string> emulator;
 bool sanitized = false;
 
@@ -185,7 +185,8 @@ void take_program_arguments(int argc, char** argv) {
       {"--program=", &program},
       {"--preload=", &preload},
       {"--emulator=", &emulator_words},
-      {"--nspr=", &nspr}};
+      {"--nspr=", &nspr},
+      {"--target=", &target}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     for (const auto& option : options)
@@ -198,8 +199,12 @@ void take_program_arguments(int argc, char** argv) {
 
 const std::string& nspr_kind() { return nspr; }
 
+const std::string& target_name() { return target; }
+
+bool emulated() { return !emulator.empty(); }
+
 bool limits_reach_the_program() {
-  return posix_program() && emulator.empty() && !sanitized;
+  return posix_program() && !emulated() && !sanitized;
 }
 
 bool posix_program() {

@@ -51,13 +51,21 @@ struct running_program {
 // Takes the program under test from --program=PATH, the libraries to preload
 // for faults from --preload=PATH[:PATH...], the command that runs the
 // program from --emulator="WORDS", the kind of NSPR it was built with from
-// --nspr=KIND, and --sanitized for a program built with a sanitizer, once
-// gtest has removed its own arguments.
+// --nspr=KIND, the name of its build's target from --target=NAME, and
+// --sanitized for a program built with a sanitizer, once gtest has removed
+// its own arguments.
 void take_program_arguments(int argc, char** argv);
 
 // The NSPR the program under test was built with: "large_files" unless
 // --nspr named a build without them.
 const std::string& nspr_kind();
+
+// The target the program under test was built for: "native" unless --target
+// named another of the Makefile's.
+const std::string& target_name();
+
+// Whether the program runs under an emulator (--emulator).
+bool emulated();
 
 // Whether a limit set on the program's process reaches the program itself:
 // not under an emulator, nor under a sanitizer (--sanitized), whose runtime

@@ -76,7 +76,10 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.out, output());
   EXPECT_EQ(r.status, 0);
-  const std::vector<std::string> lines = drawn_lines(r.err);
+  std::string verdict;
+  const std::string err = before_verdict(r.err, &verdict);
+  EXPECT_EQ(verdict.rfind("passed: NSPR ", 0), 0u) << r.err;
+  const std::vector<std::string> lines = drawn_lines(err);
   ASSERT_GE(lines.size(), 3u) << r.err;
   const std::string writing = "Writing " + path + ": ";
   int last_percent = 0;
@@ -89,8 +92,8 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   }
   EXPECT_TRUE(matches(lines.back(), "Wrote 4.0 GiB in %*d:%*2d (%*d MiB/s)"))
       << lines.back();
-  EXPECT_EQ(r.err.back(), '\n');
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line, then redraws";
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line, then redraws";
 }
 
 // Everything drawn between two returns or line ends, blanks included.
@@ -121,13 +124,17 @@ TEST_F(CheckRun, ProgressLineFitsTheTerminal) {
     options.terminal_columns = columns;
     const program_result r = run_program(deep, options);
     EXPECT_EQ(r.status, 0) << columns;
-    const std::vector<std::string> lines = drawn_lines(r.err);
+    // The verdict's line is written once, and may wrap.
+    std::string verdict;
+    const std::string err = before_verdict(r.err, &verdict);
+    EXPECT_NE(verdict, "") << r.err;
+    const std::vector<std::string> lines = drawn_lines(err);
     ASSERT_GE(lines.size(), 2u) << columns << " columns: " << r.err;
     EXPECT_EQ(lines[0].rfind("Writing", 0), 0u) << lines[0];
-    const std::vector<std::string> segments = drawn_segments(r.err);
+    const std::vector<std::string> segments = drawn_segments(err);
     for (const std::string& s : segments)
       EXPECT_LT(s.size(), columns) << columns << " columns: '" << s << "'";
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << columns << " columns: " << r.err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << columns << " columns: " << r.err;
   }
 }
 
@@ -156,7 +163,9 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   const program_result r = run_program(dir, limited);
   EXPECT_EQ(r.out, output(eof_past_4g_reports));
   EXPECT_EQ(r.status, 1);
-  const std::vector<std::string> lines = drawn_lines(r.err);
+  std::string verdict;
+  const std::vector<std::string> lines = drawn_lines(before_verdict(r.err, &verdict));
+  EXPECT_EQ(verdict.rfind("failed 2 checks: NSPR ", 0), 0u) << r.err;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
                               std::strerror(EFBIG));
@@ -312,11 +321,15 @@ TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
     const program_result r = finish_program(&run);
     EXPECT_EQ(r.out, output());
     EXPECT_EQ(r.status, 0);
-    if (&run == &runs[2] && posix_program())
-      EXPECT_EQ(r.err, "Waiting for the process that holds the lock on " +
-                           shown_path + " to finish writing it\n");
-    else
+    std::string verdict;
+    if (&run == &runs[2] && posix_program()) {
+      EXPECT_EQ(before_verdict(r.err, &verdict),
+                "Waiting for the process that holds the lock on " + shown_path +
+                    " to finish writing it\n");
+      EXPECT_EQ(verdict.rfind("passed: NSPR ", 0), 0u) << r.err;
+    } else {
       EXPECT_EQ(r.err, "");
+    }
   }
   ASSERT_EQ(file_length(path), five_gib);
   EXPECT_EQ(first_pattern_break(path), five_gib);

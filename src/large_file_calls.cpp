@@ -1,0 +1,283 @@
+#include "large_file_calls.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <prerror.h>
+#include <prio.h>
+#include <private/pprio.h>
+#include <vector>
+
+#include "native_file.h"
+
+namespace {
+
+const PRInt64 four_gib = PRInt64{1} << 32;
+// Every region spans the largest memory map alignment (Windows', 64 KiB).
+const std::size_t region_size = 0x10000;
+// Fixed places and sizes of the checks.
+const PRInt64 below_4_gib = 0xFFFF0000, above_4_gib = 0x100030000;
+const PRInt64 written_at = 0x100060000;
+const PRInt64 small_size = 12345;
+const char written_bytes[] = "written by NSPR!";
+
+// Offsets of the regions holding the pattern; those past 4 GiB have their
+// complement 4 GiB lower.
+const PRInt64 pattern_regions[] = {0x10000,     0x80000000,  below_4_gib,
+                                   0x100000000, above_4_gib};
+
+bool write_region(std::int64_t handle, PRInt64 offset, unsigned char flip) {
+  std::vector<unsigned char> bytes(region_size);
+  for (std::size_t i = 0; i < region_size; ++i)
+    bytes[i] = static_cast<unsigned char>((offset + i) % 256) ^ flip;
+  return write_at(handle, static_cast<std::uint64_t>(offset), bytes.data(),
+                  bytes.size());
+}
+
+std::string hex(PRInt64 value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string refused() {
+  const char* name = PR_ErrorToName(PR_GetError());
+  return "refused (" +
+         (name ? std::string(name) : "error " + std::to_string(PR_GetError())) + ")";
+}
+
+std::vector<char> file_bytes(const scratch_file& s, PRInt64 offset, std::size_t n) {
+  std::vector<char> bytes(n);
+  const std::int64_t got = read_at(s.handle, static_cast<std::uint64_t>(offset),
+                                   bytes.data(), n);
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return bytes;
+}
+
+std::uint64_t position_of(PRFileDesc* fd) {
+  std::uint64_t at = 0;
+  return native_position(PR_FileDesc2NativeHandle(fd), &at) ? at : ~std::uint64_t{0};
+}
+
+// Where a seek landed, proven on the file: its own position, and the byte
+// read there through NSPR against the byte the file holds.
+std::string landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
+                    PRInt64 at) {
+  if (answer == -1)
+    return refused();
+  const PRInt64 position = static_cast<PRInt64>(position_of(fd));
+  if (position != at)
+    return "landed at " + hex(position) +
+           (answer == at ? ", though it answered " + hex(answer) : "");
+  if (answer != at)
+    return "answered " + hex(answer);
+  unsigned char byte = 0;
+  const std::vector<char> held = file_bytes(s, at, 1);
+  if (PR_Read(fd, &byte, 1) != 1 || held.size() != 1 ||
+      byte != static_cast<unsigned char>(held[0]))
+    return "read " + hex(byte) + " there, where the file holds " +
+           (held.empty() ? "nothing" : hex(static_cast<unsigned char>(held[0])));
+  return "";
+}
+
+// A map of the whole file, as a reader makes it.
+std::string create_file_map(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+  PRFileMap* map = PR_CreateFileMap(fd, size, PR_PROT_READONLY);
+  if (!map)
+    return refused();
+  PR_CloseFileMap(map);
+  return "";
+}
+
+// The map is made with the size 0, which asks for no check of the file's
+// size against it, so that this judges PR_MemMap alone.
+std::string map_page(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+  PRFileMap* map = PR_CreateFileMap(fd, 0, PR_PROT_READONLY);
+  if (!map)
+    return "PR_CreateFileMap " + refused();
+  const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
+  std::string what;
+  if (void* mapped = PR_MemMap(map, at, length)) {
+    const auto same = [&](PRInt64 offset) {
+      const std::vector<char> held = file_bytes(s, offset, length);
+      return held.size() == length && std::memcmp(mapped, held.data(), length) == 0;
+    };
+    if (!same(at))
+      what = same(at % four_gib) ? "got the bytes at " + hex(at % four_gib)
+                                 : "got other bytes";
+    PR_MemUnmap(mapped, length);
+  } else {
+    what = refused();
+  }
+  PR_CloseFileMap(map);
+  return what;
+}
+
+// The position is put in place without NSPR.
+bool placed(PRFileDesc* fd, PRInt64 at) {
+  return native_seek(PR_FileDesc2NativeHandle(fd), static_cast<std::uint64_t>(at));
+}
+
+std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
+  if (!placed(fd, at))
+    return "the position could not be put in place";
+  const PRInt64 available = PR_Available64(fd);
+  const PRInt64 expected = static_cast<PRInt64>(scratch_length) - at;
+  if (available == -1)
+    return refused();
+  if (available != expected)
+    return "got " + hex(available) + ", not " + hex(expected);
+  const PRInt64 position = static_cast<PRInt64>(position_of(fd));
+  return position == at ? "" : "left the position at " + hex(position);
+}
+
+std::string seek_forward(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+  return placed(fd, below_4_gib)
+             ? landing(s, fd, PR_Seek64(fd, at - below_4_gib, PR_SEEK_CUR), at)
+             : "the position could not be put in place";
+}
+
+std::string seek_back(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+  return placed(fd, above_4_gib)
+             ? landing(s, fd, PR_Seek64(fd, at - above_4_gib, PR_SEEK_CUR), at)
+             : "the position could not be put in place";
+}
+
+std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+  const PRInt64 back = at - static_cast<PRInt64>(scratch_length);
+  return landing(s, fd, PR_Seek64(fd, back, PR_SEEK_END), at);
+}
+
+// Read back without NSPR, from the scratch's own handle.
+std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+  const std::size_t n = sizeof written_bytes - 1;
+  if (!placed(fd, at))
+    return "the position could not be put in place";
+  if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
+    return refused();
+  const auto holds_them = [&](PRInt64 offset) {
+    const std::vector<char> there = file_bytes(s, offset, n);
+    return there.size() == n && std::memcmp(there.data(), written_bytes, n) == 0;
+  };
+  if (holds_them(at))
+    return "";
+  return holds_them(at % four_gib) ? "wrote them at " + hex(at % four_gib)
+                                   : "the file does not hold them";
+}
+
+std::string size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {
+  if (status != PR_SUCCESS)
+    return refused();
+  return got == size ? "" : "got " + hex(got);
+}
+
+std::string open_file_info64(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+  PRFileInfo64 info = {};
+  const PRStatus status = PR_GetOpenFileInfo64(fd, &info);
+  return size_verdict(status, info.size, size);
+}
+
+std::string file_info64(const scratch_file& s, PRFileDesc*, PRInt64 size) {
+  PRFileInfo64 info = {};
+  const PRStatus status = PR_GetFileInfo64(s.path.c_str(), &info);
+  return size_verdict(status, info.size, size);
+}
+
+// A 32-bit call on a file past 4 GiB must refuse, or be exact.
+std::string exact_or_refused(PRInt64 got, PRInt64 size) {
+  return got == -1 || got == size ? "" : "got " + hex(got);
+}
+
+std::string seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+  return exact_or_refused(PR_Seek(fd, 0, PR_SEEK_END), size);
+}
+
+std::string available32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+  return placed(fd, 0) ? exact_or_refused(PR_Available(fd), size)
+                       : "the position could not be put in place";
+}
+
+std::string open_file_info32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+  PRFileInfo info = {};
+  const bool got = PR_GetOpenFileInfo(fd, &info) == PR_SUCCESS;
+  return exact_or_refused(got ? info.size : -1, size);
+}
+
+std::string file_info32(const scratch_file& s, PRFileDesc*, PRInt64 size) {
+  PRFileInfo info = {};
+  const bool got = PR_GetFileInfo(s.path.c_str(), &info) == PR_SUCCESS;
+  return exact_or_refused(got ? info.size : -1, size);
+}
+
+struct call_check {
+  const char* call;
+  const char* concerns;  // the words before the offset or size
+  PRInt64 at;
+  const char* after;     // and after it
+  PRInt64 length;        // the scratch's, made so before the check
+  PRIntn open_flags;     // of the NSPR descriptor the check is given, or
+                         // no_descriptor for a call that takes a path
+  std::string (*run)(const scratch_file& s, PRFileDesc* fd, PRInt64 at);
+};
+
+const PRInt64 full = static_cast<PRInt64>(scratch_length);
+const PRIntn no_descriptor = -1;
+
+// The small file's sizes come last: they cut the scratch short.
+const call_check call_table[] = {
+    {"PR_CreateFileMap", "of", full, " bytes", full, PR_RDONLY, create_file_map},
+    {"PR_MemMap", "at", 0x100000000, "", full, PR_RDONLY, map_page},
+    {"PR_MemMap", "at", 0x80000000, "", full, PR_RDONLY, map_page},
+    {"PR_Available64", "at", 0x100000010, "", full, PR_RDONLY, available64},
+    {"PR_Seek64", "forward across 4 GiB to", above_4_gib, "", full, PR_RDONLY, seek_forward},
+    {"PR_Seek64", "back across 4 GiB to", below_4_gib, "", full, PR_RDONLY, seek_back},
+    {"PR_Seek64", "from the end to", above_4_gib + 0x800, "", full, PR_RDONLY, seek_from_end},
+    {"PR_Write", "at", written_at, "", full, PR_RDWR, write_past_4_gib},
+    {"PR_GetOpenFileInfo64", "of", full, " bytes", full, PR_RDONLY, open_file_info64},
+    {"PR_GetFileInfo64", "of", full, " bytes", full, no_descriptor, file_info64},
+    {"PR_Seek", "to the end of", full, " bytes", full, PR_RDONLY, seek32_to_end},
+    {"PR_Available", "of", full, " bytes", full, PR_RDONLY, available32},
+    {"PR_GetOpenFileInfo", "of", full, " bytes", full, PR_RDONLY, open_file_info32},
+    {"PR_GetFileInfo", "of", full, " bytes", full, no_descriptor, file_info32},
+    {"PR_GetOpenFileInfo64", "of", small_size, " bytes", small_size, PR_RDONLY, open_file_info64},
+    {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
+};
+
+std::string run_check(const scratch_file& s, const call_check& c) {
+  if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
+    return "the scratch file could not be made " + hex(c.length) + " bytes long";
+  if (c.open_flags == no_descriptor)
+    return c.run(s, nullptr, c.at);
+  PRFileDesc* fd = PR_Open(s.path.c_str(), c.open_flags, 0);
+  if (!fd)
+    return "PR_Open " + refused();
+  const std::string what = c.run(s, fd, c.at);
+  PR_Close(fd);
+  return what;
+}
+
+}  // namespace
+
+bool lay_out_scratch(const scratch_file& scratch) {
+  for (const PRInt64 offset : pattern_regions)
+    if (!write_region(scratch.handle, offset, 0) ||
+        (offset >= four_gib && !write_region(scratch.handle, offset - four_gib, 0xFF)))
+      return false;
+  return true;
+}
+
+int check_large_file_calls(const scratch_file& scratch) {
+  int failed = 0;
+  // Once standard output is lost, no verdict can be read: the calls stop, so
+  // that errno still says why.
+  for (const call_check& c : call_table) {
+    if (!std::cout)
+      break;
+    const std::string what = run_check(scratch, c);
+    std::cout << (what.empty() ? "ok " : "FAIL ") << c.call << " " << c.concerns
+              << " " << hex(c.at) << c.after << (what.empty() ? "" : ": " + what)
+              << std::endl;
+    failed += !what.empty();
+  }
+  return failed;
+}

@@ -1,0 +1,307 @@
+// --all and --quick end to end: each build's verdict on NSPR's other
+// large-file calls, the scratch file they run on, which nothing outlives, and
+// the verdict on a terminal.
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <stdexcept>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "check_run.h"
+
+namespace {
+
+// The builds whose NSPRs do the same with their other large-file calls, as
+// measured here, in the order of the columns below.
+const std::vector<std::vector<std::string>> nspr_groups = {
+    {"native", "clang", "asan", "arm64", "s390x"},  // Debian's, 64-bit Linux
+    {"nolfs"},                                      // no large files, 64-bit
+    {"i386", "armhf"},                              // Debian's, 32-bit Linux
+    {"nolfs-i386"},                                 // no large files, 32-bit
+    {"win32", "win64"},                             // from its sources
+};
+
+const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
+const char cut[] = "got 0x40000000";
+
+// Each call's line after "ok " or "FAIL ", and per group what the FAIL line
+// says happened, or "" where the call is right.
+struct call_row {
+  const char* line;
+  std::vector<const char*> failures;
+};
+
+const call_row call_verdicts[] = {
+    {"PR_CreateFileMap of 0x140000000 bytes",
+     {"", "", "refused (PR_BUFFER_OVERFLOW_ERROR)", not_opened, ""}},
+    {"PR_MemMap at 0x100000000",
+     {"got the bytes at 0x0", "got the bytes at 0x0", "got the bytes at 0x0",
+      not_opened, ""}},
+    {"PR_MemMap at 0x80000000",
+     {"refused (PR_BUFFER_OVERFLOW_ERROR)", "refused (PR_BUFFER_OVERFLOW_ERROR)",
+      "", not_opened, ""}},
+    {"PR_Available64 at 0x100000010",
+     {"", "left the position at 0x140000000", "", not_opened, ""}},
+    {"PR_Seek64 forward across 4 GiB to 0x100030000", {"", "", "", not_opened, ""}},
+    {"PR_Seek64 back across 4 GiB to 0xFFFF0000", {"", "", "", not_opened, ""}},
+    {"PR_Seek64 from the end to 0x100030800", {"", "", "", not_opened, ""}},
+    {"PR_Write at 0x100060000", {"", "", "", not_opened, ""}},
+    {"PR_GetOpenFileInfo64 of 0x140000000 bytes", {"", "", "", not_opened, ""}},
+    {"PR_GetFileInfo64 of 0x140000000 bytes",
+     {"", "", "", "refused (PR_BUFFER_OVERFLOW_ERROR)", ""}},
+    {"PR_Seek to the end of 0x140000000 bytes", {cut, cut, "", not_opened, cut}},
+    {"PR_Available of 0x140000000 bytes", {cut, cut, "", not_opened, cut}},
+    {"PR_GetOpenFileInfo of 0x140000000 bytes", {cut, cut, "", not_opened, cut}},
+    {"PR_GetFileInfo of 0x140000000 bytes", {cut, cut, "", "", cut}},
+    {"PR_GetOpenFileInfo64 of 0x3039 bytes",
+     {"", "", "", "got 0x100000003039", ""}},
+    {"PR_GetFileInfo64 of 0x3039 bytes", {"", "", "", "got 0x100000003039", ""}},
+};
+
+// The column of this build's group; -1 when no group names it.
+int nspr_group() {
+  for (std::size_t g = 0; g < nspr_groups.size(); ++g)
+    for (const std::string& target : nspr_groups[g])
+      if (target == target_name())
+        return static_cast<int>(g);
+  return -1;
+}
+
+// What --all writes after the probes: the line naming what is judged, whose
+// library and file system are left to judged_line_matches(), and the calls.
+std::string calls_output(int group) {
+  std::string text = "Checking NSPR ...\n";
+  for (const call_row& row : call_verdicts) {
+    const std::string failure = row.failures[static_cast<std::size_t>(group)];
+    text += (failure.empty() ? "ok " : "FAIL ") + std::string(row.line) +
+            (failure.empty() ? "" : ": " + failure) + "\n";
+  }
+  return console_text(text);
+}
+
+// The library the program names in --version.
+std::string program_library(const std::string& dir) {
+  run_options version;
+  version.args = {"--version"};
+  return library_named(run_program(dir, version).out);
+}
+
+// Whether line is start, then "NSPR <version> (<library>) on <type>", where
+// the type is the file system's: Wine's drive C is NTFS.
+bool judged_line_matches(const std::string& line, const std::string& start,
+                         const std::string& library) {
+  const std::string judged =
+      start + "NSPR " + PR_GetVersion() + " (" + library + ") on ";
+  if (line.rfind(judged, 0) != 0)
+    return false;
+  const std::string type = line.substr(judged.size());
+  return posix_program() ? !type.empty() && type != "unknown" : type == "NTFS";
+}
+
+// out with its "Checking NSPR ..." line put in the form calls_output() gives,
+// once it has been found to name this NSPR.
+std::string with_judged_line_checked(const std::string& out,
+                                     const std::string& library) {
+  const std::string start = "Checking ";
+  const std::size_t at = out.find(start + "NSPR ");
+  if (at == std::string::npos)
+    return out;
+  const std::size_t end = out.find(console_text("\n"), at);
+  EXPECT_TRUE(judged_line_matches(
+      out.substr(at, end - at), start, library))
+      << out.substr(at, end - at);
+  return out.substr(0, at) + start + "NSPR ..." + out.substr(end);
+}
+
+// The program's scratch files left in dir.
+std::vector<std::string> scratch_left(const std::string& dir) {
+  std::vector<std::string> left;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::string(e->d_name).rfind("nspr-largefile-check-", 0) == 0)
+        left.push_back(e->d_name);
+    closedir(d);
+  }
+  return left;
+}
+
+// The probes' verdict by how the build's NSPR was built, as for the test file.
+struct probes_verdict {
+  const char* nspr;
+  std::string reports;
+  bool opened;
+  int status;
+};
+
+const probes_verdict probes_verdicts[] = {
+    {"large_files", "", true, 0},
+    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1},
+    {"open_refused", "", false, 1},
+};
+
+const probes_verdict& probes_verdict_here() {
+  for (const probes_verdict& v : probes_verdicts)
+    if (nspr_kind() == v.nspr)
+      return v;
+  throw std::runtime_error("no probes' verdict for --nspr=" + nspr_kind());
+}
+
+std::string open_refused_line(const std::string& path) {
+  return console_text("Error, could not open " + path +
+                      " through NSPR: PR_FILE_TOO_BIG_ERROR (" +
+                      std::strerror(EOVERFLOW) + ")\n");
+}
+
+// The probes on a scratch file, and every call's verdict as this build's NSPR
+// gives it: a change in NSPR shows here as a failure.
+TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
+  const int group = nspr_group();
+  ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
+  const probes_verdict& probes = probes_verdict_here();
+  for (const bool all : {false, true}) {
+    run_options options;
+    options.args = {"--quick"};
+    if (all)
+      options.args.push_back("--all");
+    const program_result r = run_program(dir, options);
+    EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
+              console_text(probes.reports) + (all ? calls_output(group) : ""));
+    EXPECT_EQ(r.status, all ? 1 : probes.status);
+    if (probes.opened) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind(console_text("Error, could not open "), 0), 0u) << r.err;
+    }
+    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "a test file was made";
+  }
+}
+
+// On the test file, --all adds the calls before the notice, and leaves the
+// test file exactly as it was.
+TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
+  const int group = nspr_group();
+  ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
+  const probes_verdict& probes = probes_verdict_here();
+  make_sparse_test_file(path);
+  struct stat before, after;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  run_options options;
+  options.args = {"--all"};
+  const program_result r = run_program(dir, options);
+  const std::string calls = probes.reports + calls_output(group);
+  EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
+            probes.opened ? output(calls) : console_text(calls_output(group)));
+  EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_blocks, before.st_blocks);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
+// Waits until the stall_at_scratch_open fault holds the program; returns the
+// scratch file's path.
+std::string wait_for_stall(const std::string& dir) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    for (const std::string& name : scratch_left(dir)) {
+      const std::string suffix = ".stalled";
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return dir + "/" + name.substr(0, name.size() - suffix.size());
+    }
+    if (std::chrono::steady_clock::now() >= give_up)
+      return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The scratch is sparse: a quick run writes next to nothing. However a run
+// is stopped short of SIGKILL, its scratch goes with it, and the test file
+// stays as it was.
+struct stopped_case {
+  const char* name;
+  std::vector<std::string> args;
+  int sig;
+  bool natively = false;  // qemu-user takes a SIGSEGV for itself
+};
+
+class StoppedInTheScratch : public CheckRun,
+                            public ::testing::WithParamInterface<stopped_case> {};
+
+TEST_P(StoppedInTheScratch, LeavesNoScratchBehind) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const stopped_case& c = GetParam();
+  if (c.natively && emulated())
+    GTEST_SKIP() << "under an emulator";
+  make_sparse_test_file(path);
+  struct stat before, after, scratch;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  run_options options;
+  options.args = c.args;
+  options.fault = "stall_at_scratch_open";
+  running_program run;
+  start_program(&run, dir, options);
+  const std::string stalled = wait_for_stall(dir);
+  EXPECT_NE(stalled, "") << "the program never opened its scratch file";
+  EXPECT_EQ(stat(stalled.c_str(), &scratch), 0);
+  kill(run.pid, c.sig);
+  const program_result r = finish_program(&run);
+  remove_tree(stalled + ".stalled");
+  EXPECT_EQ(r.status, 128 + c.sig);
+  EXPECT_LT(scratch.st_blocks * 512, 64 << 20) << "written to the scratch";
+  EXPECT_GE(scratch.st_size, five_gib);
+  EXPECT_EQ(scratch.st_mode & 07777, 0600u);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedInTheScratch,
+    ::testing::Values(stopped_case{"quick_by_sigterm", {"--quick"}, SIGTERM},
+                      stopped_case{"quick_all_by_sighup", {"--quick", "--all"}, SIGHUP},
+                      stopped_case{"all_by_sigint", {"--all"}, SIGINT},
+                      stopped_case{"all_by_sigterm", {"--all"}, SIGTERM},
+                      stopped_case{"all_by_a_crash", {"--all"}, SIGSEGV, true}),
+    [](const ::testing::TestParamInfo<stopped_case>& info) {
+      return std::string(info.param.name);
+    });
+
+// On a terminal a run ends with its verdict and what it judged; off one,
+// standard error stays as it was.
+TEST_F(CheckRun, TerminalHearsTheVerdict) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (nspr_kind() != "large_files")
+    GTEST_SKIP() << "needs an NSPR that passes";
+  make_sparse_test_file(path);
+  const std::string library = program_library(dir);
+  const std::pair<const char*, const char*> cases[] = {
+      {nullptr, "passed: "}, {"seek_lying", "failed 1 check: "}};
+  for (const auto& c : cases) {
+    run_options options;
+    options.fault = c.first;
+    options.stderr_on_terminal = true;
+    const program_result r = run_program(dir, options);
+    std::string verdict;
+    before_verdict(r.err, &verdict);
+    EXPECT_TRUE(judged_line_matches(verdict, c.second, library)) << r.err;
+    EXPECT_EQ(r.status, c.first ? 1 : 0);
+    options.stderr_on_terminal = false;
+    const program_result off = run_program(dir, options);
+    EXPECT_EQ(off.err.find(c.second), std::string::npos) << off.err;
+  }
+}
+
+}  // namespace
