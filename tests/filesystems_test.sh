@@ -43,20 +43,7 @@ Should be 0x0F
 Error, could not read the byte at offset 0x100000010
 Got end of file
 Should be 0x10"
-# fusefat refuses the write that would take the file past 2 GiB, and from then
-# on every read of the file too.
-refused_at_64k="Error, could not read the byte at offset 0x1000f
-Got error PR_NO_ACCESS_RIGHTS_ERROR
-Should be 0x0F
-Error, could not read the byte at offset 0x10010
-Got error PR_NO_ACCESS_RIGHTS_ERROR
-Should be 0x10
-Error, could not read the byte at offset 0x10000000F
-Got end of file
-Should be 0x0F
-Error, could not read the byte at offset 0x100000010
-Got end of file
-Should be 0x10"
+# fusefat refuses the write that would take the file past 2 GiB.
 fusefat_stop="Writing stopped at 2.0 GiB of 5.0 GiB: Operation not permitted"
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-fs.XXXXXX")
@@ -174,21 +161,20 @@ check_read_only() {
   check_later_run && first=$seconds
 }
 
+# The second run finds the short file its own, tries to complete it, and
+# stops where the first one did.
 check_fusefat_stops_at_2_gib() {
-  run
-  first=$seconds
-  expect "first run's output" "$out" "$eof_past_4g
+  local which length
+  for which in first second; do
+    run
+    [ "$which" = second ] || first=$seconds
+    expect "$which run's output" "$out" "$eof_past_4g
 $(notice "$dir/testlargefile.txt")" &&
-    expect "first run's errors" "$err" "$fusefat_stop" &&
-    expect "first run's status" "$status" 255 || return
-  local length
-  length=$(stat -c %s "$dir/testlargefile.txt")
-  [ "$length" -le 2147483648 ] || { fail "the file grew to $length bytes"; return; }
-  run
-  expect "second run's output" "$out" "$refused_at_64k
-$(notice "$dir/testlargefile.txt")" &&
-    expect "second run's errors" "$err" "$fusefat_stop" &&
-    expect "second run's status" "$status" 255
+      expect "$which run's errors" "$err" "$fusefat_stop" &&
+      expect "$which run's status" "$status" 255 || return
+    length=$(stat -c %s "$dir/testlargefile.txt")
+    [ "$length" -le 2147483648 ] || { fail "the file grew to $length bytes"; return; }
+  done
 }
 
 packages=$(cut -d'|' -f2 <<<"$cases" | tr '\n' ' ')
