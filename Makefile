@@ -8,10 +8,11 @@ CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 # Each target has its toolchain file, cmake/<target>.cmake, and its line in
 # scripts/prepare-target; each builds into build-<target>.
-TARGETS = clang asan i386 nolfs nolfs-i386 armhf arm64 s390x win32 win64
+TARGETS = clang asan i386 nolfs nolfs-i386 armhf arm64 s390x win32 win64 \
+  musl musl-arm64
 # The native build's test runner drives these: they run under an emulator,
-# or their NSPR lacks large files and the runner checks its verdict.
-HOST_RUNNER = nolfs nolfs-i386 armhf arm64 s390x win32 win64
+# or an NSPR of theirs lacks large files and the runner checks its verdict.
+HOST_RUNNER = nolfs nolfs-i386 armhf arm64 s390x win32 win64 musl musl-arm64
 
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
@@ -42,7 +43,8 @@ build:
 $(BUILDS): build-%:
 	nspr=$$(scripts/prepare-target $*) && \
 	$(CONFIGURE) -B $@ -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$*.cmake \
-	  -DTARGET_NAME=$* -DTARGET_NSPR_PREFIX="$$nspr" \
+	  -DTARGET_NAME=$* -DTARGET_NSPR_PREFIX="$$(echo "$$nspr" | sed -n 1p)" \
+	  -DTARGET_NSPR_AS_BUILT="$$(echo "$$nspr" | sed -n 2p)" \
 	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests
 	cmake --build $@ -j $(JOBS)
 

@@ -47,7 +47,7 @@ TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
   EXPECT_EQ(r.out, v->notice ? output(v->reports) : "");
   EXPECT_EQ(r.err, v->err ? console_text("Error, could not open " + shown_path +
                                          " through NSPR: " + v->err + " (" +
-                                         std::strerror(EOVERFLOW) + ")\n")
+                                         program_strerror(EOVERFLOW) + ")\n")
                           : "");
   EXPECT_EQ(r.status, v->status);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -352,7 +352,7 @@ TEST_F(CheckRun, UnusableDirectoryIsRefused) {
       const program_result r = run_program(as_argument ? dir : c.first, options);
       EXPECT_EQ(r.out, "") << c.first;
       EXPECT_EQ(r.err, "Error, cannot use the directory " + c.first + ": " +
-                           std::strerror(c.second) + "\n");
+                           program_strerror(c.second) + "\n");
       EXPECT_EQ(r.status, status_not_run) << c.first;
     }
   EXPECT_NE(access((dir + "/missing").c_str(), F_OK), 0);
@@ -400,7 +400,7 @@ TEST_P(LostOutput, IsReported) {
   options.fault = c.fault;
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.err, std::string("Error, could not write to standard output: ") +
-                       std::strerror(c.error) + "\n");
+                       program_strerror(c.error) + "\n");
   EXPECT_EQ(r.status, c.status);
 }
 

@@ -40,6 +40,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+// glibc has separate entry points for 64-bit offsets, each of which is
+// wrapped below; musl's off_t has 64 bits, and it has only the plain ones.
+#ifndef __GLIBC__
+#define lseek64 lseek
+#define truncate64 truncate
+#endif
+
 namespace {
 
 const char test_file_name[] = "testlargefile.txt";
@@ -153,11 +160,13 @@ int statvfs(const char* path, struct statvfs* fs) {
   return faulty_statvfs(real_statvfs(path, fs), fs);
 }
 
+#ifdef __GLIBC__
 int statvfs64(const char* path, struct statvfs64* fs) {
   static auto real_statvfs64 =
       real<int (*)(const char*, struct statvfs64*)>("statvfs64");
   return faulty_statvfs(real_statvfs64(path, fs), fs);
 }
+#endif
 
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
   static auto real_fwrite =
@@ -188,10 +197,12 @@ off_t lseek(int fd, off_t offset, int whence) {
   return faulty_seek(real_lseek, fd, offset, whence);
 }
 
+#ifdef __GLIBC__
 off64_t lseek64(int fd, off64_t offset, int whence) {
   static auto real_lseek64 = real<off64_t (*)(int, off64_t, int)>("lseek64");
   return faulty_seek(real_lseek64, fd, offset, whence);
 }
+#endif
 
 int open(const char* path, int flags, ...) {
   static auto real_open = real<int (*)(const char*, int, ...)>("open");
@@ -202,6 +213,7 @@ int open(const char* path, int flags, ...) {
   return fd;
 }
 
+#ifdef __GLIBC__
 int open64(const char* path, int flags, ...) {
   static auto real_open64 = real<int (*)(const char*, int, ...)>("open64");
   va_list args;
@@ -210,5 +222,6 @@ int open64(const char* path, int flags, ...) {
   va_end(args);
   return fd;
 }
+#endif
 
 }  // extern "C"

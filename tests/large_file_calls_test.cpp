@@ -23,14 +23,17 @@ namespace {
 // measured here, in the order of the columns below.
 const std::vector<std::vector<std::string>> nspr_groups = {
     {"native", "clang", "asan", "arm64", "s390x"},  // Debian's, 64-bit Linux
-    {"nolfs"},                                      // no large files, 64-bit
+    {"nolfs", "musl-as-built", "musl-arm64-as-built"},  // no large files, 64-bit
     {"i386", "armhf"},                              // Debian's, 32-bit Linux
     {"nolfs-i386"},                                 // no large files, 32-bit
     {"win32", "win64"},                             // from its sources
+    {"musl", "musl-arm64"},                         // musl, with large files
 };
 
 const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
 const char cut[] = "got 0x40000000";
+const char overflow[] = "refused (PR_BUFFER_OVERFLOW_ERROR)";
+const char at_0[] = "got the bytes at 0x0";
 
 // Each call's line after "ok " or "FAIL ", and per group what the FAIL line
 // says happened, or "" where the call is right.
@@ -41,29 +44,23 @@ struct call_row {
 
 const call_row call_verdicts[] = {
     {"PR_CreateFileMap of 0x140000000 bytes",
-     {"", "", "refused (PR_BUFFER_OVERFLOW_ERROR)", not_opened, ""}},
-    {"PR_MemMap at 0x100000000",
-     {"got the bytes at 0x0", "got the bytes at 0x0", "got the bytes at 0x0",
-      not_opened, ""}},
-    {"PR_MemMap at 0x80000000",
-     {"refused (PR_BUFFER_OVERFLOW_ERROR)", "refused (PR_BUFFER_OVERFLOW_ERROR)",
-      "", not_opened, ""}},
+     {"", "", overflow, not_opened, "", "refused (PR_FILE_TOO_BIG_ERROR)"}},
+    {"PR_MemMap at 0x100000000", {at_0, at_0, at_0, not_opened, "", at_0}},
+    {"PR_MemMap at 0x80000000", {overflow, overflow, "", not_opened, "", overflow}},
     {"PR_Available64 at 0x100000010",
-     {"", "left the position at 0x140000000", "", not_opened, ""}},
-    {"PR_Seek64 forward across 4 GiB to 0x100030000", {"", "", "", not_opened, ""}},
-    {"PR_Seek64 back across 4 GiB to 0xFFFF0000", {"", "", "", not_opened, ""}},
-    {"PR_Seek64 from the end to 0x100030800", {"", "", "", not_opened, ""}},
-    {"PR_Write at 0x100060000", {"", "", "", not_opened, ""}},
-    {"PR_GetOpenFileInfo64 of 0x140000000 bytes", {"", "", "", not_opened, ""}},
-    {"PR_GetFileInfo64 of 0x140000000 bytes",
-     {"", "", "", "refused (PR_BUFFER_OVERFLOW_ERROR)", ""}},
-    {"PR_Seek to the end of 0x140000000 bytes", {cut, cut, "", not_opened, cut}},
-    {"PR_Available of 0x140000000 bytes", {cut, cut, "", not_opened, cut}},
-    {"PR_GetOpenFileInfo of 0x140000000 bytes", {cut, cut, "", not_opened, cut}},
-    {"PR_GetFileInfo of 0x140000000 bytes", {cut, cut, "", "", cut}},
-    {"PR_GetOpenFileInfo64 of 0x3039 bytes",
-     {"", "", "", "got 0x100000003039", ""}},
-    {"PR_GetFileInfo64 of 0x3039 bytes", {"", "", "", "got 0x100000003039", ""}},
+     {"", "left the position at 0x140000000", "", not_opened, "", ""}},
+    {"PR_Seek64 forward across 4 GiB to 0x100030000", {"", "", "", not_opened, "", ""}},
+    {"PR_Seek64 back across 4 GiB to 0xFFFF0000", {"", "", "", not_opened, "", ""}},
+    {"PR_Seek64 from the end to 0x100030800", {"", "", "", not_opened, "", ""}},
+    {"PR_Write at 0x100060000", {"", "", "", not_opened, "", ""}},
+    {"PR_GetOpenFileInfo64 of 0x140000000 bytes", {"", "", "", not_opened, "", ""}},
+    {"PR_GetFileInfo64 of 0x140000000 bytes", {"", "", "", overflow, "", ""}},
+    {"PR_Seek to the end of 0x140000000 bytes", {cut, cut, "", not_opened, cut, cut}},
+    {"PR_Available of 0x140000000 bytes", {cut, cut, "", not_opened, cut, cut}},
+    {"PR_GetOpenFileInfo of 0x140000000 bytes", {cut, cut, "", not_opened, cut, ""}},
+    {"PR_GetFileInfo of 0x140000000 bytes", {cut, cut, "", "", cut, ""}},
+    {"PR_GetOpenFileInfo64 of 0x3039 bytes", {"", "", "", "got 0x100000003039", "", ""}},
+    {"PR_GetFileInfo64 of 0x3039 bytes", {"", "", "", "got 0x100000003039", "", ""}},
 };
 
 // The column of this build's group; -1 when no group names it.
@@ -84,7 +81,7 @@ std::string calls_output(int group) {
     text += (failure.empty() ? "ok " : "FAIL ") + std::string(row.line) +
             (failure.empty() ? "" : ": " + failure) + "\n";
   }
-  return console_text(text);
+  return text;
 }
 
 // The library the program names in --version.
@@ -157,7 +154,7 @@ const probes_verdict& probes_verdict_here() {
 std::string open_refused_line(const std::string& path) {
   return console_text("Error, could not open " + path +
                       " through NSPR: PR_FILE_TOO_BIG_ERROR (" +
-                      std::strerror(EOVERFLOW) + ")\n");
+                      program_strerror(EOVERFLOW) + ")\n");
 }
 
 // The probes on a scratch file, and every call's verdict as this build's NSPR
@@ -173,7 +170,7 @@ TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
       options.args.push_back("--all");
     const program_result r = run_program(dir, options);
     EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
-              console_text(probes.reports) + (all ? calls_output(group) : ""));
+              console_text(probes.reports + (all ? calls_output(group) : "")));
     EXPECT_EQ(r.status, all ? 1 : probes.status);
     if (probes.opened) {
       EXPECT_EQ(r.err, "");

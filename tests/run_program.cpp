@@ -1,7 +1,9 @@
 #include "run_program.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <grp.h>
 #include <fcntl.h>
@@ -238,6 +240,17 @@ std::string copy_program_for_all(const std::string& dir) {
                            fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec);
   return (fs::path(dir) / own.filename()).string();
+}
+
+std::string program_strerror(int error) {
+  // Where musl's words differ from glibc's, for the errors the cases meet.
+  const std::pair<int, const char*> musl_words[] = {
+      {EIO, "I/O error"}, {EOVERFLOW, "Value too large for data type"}};
+  if (target.rfind("musl", 0) == 0)
+    for (const auto& w : musl_words)
+      if (w.first == error)
+        return w.second;
+  return std::strerror(error);
 }
 
 std::string console_text(const std::string& text) {

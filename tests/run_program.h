@@ -87,6 +87,10 @@ bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir);
 // as another user must be found by that user.
 std::string copy_program_for_all(const std::string& dir);
 
+// The program's C library's words for an errno value, which are this
+// runner's own but where the program runs on musl under an emulator.
+std::string program_strerror(int error);
+
 // Text as the program writes it to its console: a Windows program ends its
 // lines in CR LF.
 std::string console_text(const std::string& text);

@@ -168,7 +168,7 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   EXPECT_EQ(verdict.rfind("failed 2 checks: NSPR ", 0), 0u) << r.err;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
-                              std::strerror(EFBIG));
+                              program_strerror(EFBIG));
   ASSERT_EQ(file_length(path), four_gib);
   EXPECT_EQ(first_pattern_break(path, cut), four_gib);
 
@@ -188,7 +188,7 @@ TEST_F(CheckRun, FileSizeLimitSaysWhyOffATerminal) {
   limited.file_size_limit = four_gib;
   const program_result r = run_program(dir, limited);
   EXPECT_EQ(r.err, std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
-                       std::strerror(EFBIG) + "\n");
+                       program_strerror(EFBIG) + "\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, output(eof_past_4g_reports));
 }
@@ -207,7 +207,7 @@ class WritingStopped : public CheckRun,
 TEST_P(WritingStopped, IsShownWithItsCause) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const std::string line = std::string("Writing stopped at 5.0 GiB of 5.0 GiB: ") +
-                           std::strerror(GetParam().error);
+                           program_strerror(GetParam().error);
   for (const bool on_terminal : {true, false}) {
     make_short_test_file(path, five_gib - 1000);
     run_options options;

@@ -1,0 +1,9 @@
+# 64-bit ARM Linux with musl, built with Zig and run here under qemu-user,
+# which finds the loader that Debian's musl:arm64 puts in /lib.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(triplet aarch64-linux-musl)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+# Zig has no objdump: the GNU one for the same architecture reads it.
+set(CMAKE_OBJDUMP aarch64-linux-gnu-objdump)
+include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
