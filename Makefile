@@ -16,12 +16,22 @@ HOST_RUNNER = nolfs nolfs-i386 armhf arm64 s390x win32 win64 musl musl-arm64
 
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
+RUNS = $(addprefix run-,$(TARGETS))
 
-.PHONY: run program check test build install deb test-deb test-filesystems clean \
-  $(BUILDS) $(TESTS)
+# Configures build-<target> for the target of the rule at hand: its toolchain
+# file, and the NSPR that scripts/prepare-target gets for it (and, on its
+# second line, NSPR as its sources build it there, where that differs).
+CONFIGURE_TARGET = nspr=$$(scripts/prepare-target $*) && \
+	$(CONFIGURE) -B build-$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$*.cmake \
+	  -DTARGET_NAME=$* -DTARGET_NSPR_PREFIX="$$(echo "$$nspr" | sed -n 1p)" \
+	  -DTARGET_NSPR_AS_BUILT="$$(echo "$$nspr" | sed -n 2p)"
 
+.PHONY: run program check test build install deb test-deb test-filesystems \
+  dist test-dist clean $(BUILDS) $(TESTS) $(RUNS)
+
+# DIR= names a directory for the test file, in place of TMPDIR's.
 run: program
-	./build/nspr-largefile-check
+	./build/nspr-largefile-check $(DIR)
 
 # The program alone: neither GoogleTest nor the tests are needed for it.
 program:
@@ -33,7 +43,7 @@ program:
 check: build
 	$(CTEST) build
 
-test: check $(TESTS) test-deb test-filesystems
+test: check $(TESTS) test-deb test-dist test-filesystems
 
 build:
 	scripts/prepare-target native
@@ -41,12 +51,16 @@ build:
 	cmake --build build -j $(JOBS)
 
 $(BUILDS): build-%:
-	nspr=$$(scripts/prepare-target $*) && \
-	$(CONFIGURE) -B $@ -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/$*.cmake \
-	  -DTARGET_NAME=$* -DTARGET_NSPR_PREFIX="$$(echo "$$nspr" | sed -n 1p)" \
-	  -DTARGET_NSPR_AS_BUILT="$$(echo "$$nspr" | sed -n 2p)" \
+	$(CONFIGURE_TARGET) -DBUILD_TESTING=ON \
 	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests
 	cmake --build $@ -j $(JOBS)
+
+# The program alone for one target, run under its emulator as `make run`
+# runs the native one.
+$(RUNS): run-%:
+	$(CONFIGURE_TARGET) -DBUILD_TESTING=OFF
+	cmake --build build-$* -j $(JOBS) --target nspr-largefile-check
+	sh build-$*/run-check $(DIR)
 
 $(addprefix build-,$(HOST_RUNNER)): build
 
@@ -61,6 +75,14 @@ test-deb:
 	scripts/install-deps man-db
 	tests/package_test.sh $$(scripts/build-deb)
 
+# Release archives and their sums, into dist/.
+dist:
+	scripts/build-dist
+
+# Each archive unpacked and run as a porter would.
+test-dist: dist
+	tests/dist_test.sh
+
 # The native program on real file systems mounted from images, one at a time.
 test-filesystems: build
 	tests/filesystems_test.sh build/nspr-largefile-check build/tests/pattern_check
@@ -69,4 +91,4 @@ install: program
 	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build $(BUILDS) dist
+	rm -rf build $(BUILDS) build-dist-* dist

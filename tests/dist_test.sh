@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The release archives as a porter uses them: each is unpacked into an empty
+# directory, holds what it should, and its program runs where this machine
+# can run it (natively, under qemu-user, under Wine), against that platform's
+# NSPR as installed or put beside it, on a complete test file: the exact
+# notice, status 0. No Linux program carries a run path, and none of the
+# glibc programs needs a glibc symbol newer than its archive's minimum.
+# Usage: tests/dist_test.sh
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps unzip binutils || exit 1
+version=$(sed -n 's/^project(.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-dist.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+failures=0 passed=0
+fail() { echo "FAIL $triplet: $*"; failures=$((failures + 1)); }
+
+# A sparse complete test file: the pattern where the probes read.
+make_test_file() {
+  local block
+  block=$(printf '\\%03o' $(seq 0 255))
+  truncate -s 5368709120 "$1"
+  for at_block in 256 16777216; do
+    printf "$block" | dd of="$1" bs=256 seek=$at_block conv=notrunc status=none
+  done
+}
+
+# The NSPR that scripts/prepare-target gets for a target: its libraries' folder.
+nspr_libs() { echo "$(scripts/prepare-target "$1" | sed -n 1p)/lib"; }
+
+# Prints the command that runs a program of the triplet here.
+runner() {
+  local triplet=$1 target=$2 libs
+  [ "$triplet" = x86_64-linux-gnu ] || libs=$(nspr_libs "$target")
+  case $triplet in
+    x86_64-linux-gnu) echo "" ;;
+    i686-linux-gnu | x86_64-linux-musl) echo "env LD_LIBRARY_PATH=$libs" ;;
+    arm-linux-gnueabihf) echo "qemu-arm -L /usr/$triplet -E LD_LIBRARY_PATH=$libs" ;;
+    aarch64-linux-gnu | s390x-linux-gnu)
+      echo "qemu-${triplet%%-*} -L /usr/$triplet -E LD_LIBRARY_PATH=$libs" ;;
+    aarch64-linux-musl) echo "qemu-aarch64 -E LD_LIBRARY_PATH=$libs" ;;
+    # The user's own NSPR DLLs go beside the .exe.
+    i686-w64-mingw32) echo "env WINEPREFIX=$work/wine32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine" ;;
+    x86_64-w64-mingw32) echo "env WINEPREFIX=$work/wine64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= /usr/lib/wine/wine64" ;;
+  esac
+}
+
+notice() {
+  printf '%s\n' "----------------------------------------------------" \
+    "Please delete file $1" "----------------------------------------------------"
+}
+
+check_release() {
+  local name=nspr-largefile-check-$version-$triplet archive unpacked program dir shown out status
+  unpacked=$work/$triplet
+  mkdir -p "$unpacked"
+  case $triplet in
+    *-mingw32) archive=dist/$name.zip; unzip -q "$archive" -d "$unpacked" ;;
+    *) archive=dist/$name.tar.gz; tar -xzf "$archive" -C "$unpacked" ;;
+  esac || { fail "cannot unpack $archive"; return; }
+  (cd dist && grep " $(basename "$archive")\$" SHA256SUMS | sha256sum -c --quiet) ||
+    { fail "its sum in SHA256SUMS does not match"; return; }
+  program=$unpacked/$name/nspr-largefile-check
+  [[ $triplet != *-mingw32 ]] || program=$program.exe
+  local f
+  for f in "$program" "$unpacked/$name/nspr-largefile-check.1" \
+    "$unpacked/$name/README.md" "$unpacked/$name/LICENSE"; do
+    [ -f "$f" ] || { fail "no $(basename "$f") in it"; return; }
+  done
+  if [[ $triplet == *-mingw32 ]]; then
+    [ "$(ls "$unpacked/$name" | grep -c '\.dll$')" = 0 ] || { fail "it holds DLLs"; return; }
+    cp "$(nspr_libs "$target")"/*.dll "$unpacked/$name/"
+  else
+    ! readelf -d "$program" | grep -qE 'RPATH|RUNPATH' || { fail "the program has a run path"; return; }
+  fi
+  if [ -n "$minimum" ]; then
+    local newest
+    newest=$(readelf -V "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
+    [ "$(printf '%s\n' "$newest" "$minimum" | sort -V | tail -n 1)" = "$minimum" ] ||
+      { fail "needs GLIBC_$newest, newer than GLIBC_$minimum"; return; }
+  fi
+  dir=$work/$triplet-dir
+  mkdir "$dir"
+  make_test_file "$dir/testlargefile.txt"
+  shown=$dir/testlargefile.txt
+  local given=$dir
+  if [[ $triplet == *-mingw32 ]]; then
+    given="Z:${dir//\//\\}"
+    shown="$given\\testlargefile.txt"
+  fi
+  # shellcheck disable=SC2046
+  out=$($(runner "$triplet" "$target") "$program" "$given" </dev/null 2>"$work/err" | tr -d '\r')
+  status=$?
+  [ "$out" = "$(notice "$shown")" ] || { fail "its output was: $out $(cat "$work/err")"; return; }
+  [ "$status" = 0 ] || { fail "its status was $status"; return; }
+  rm -rf "$dir"
+  echo "ok   $triplet"
+  passed=$((passed + 1))
+}
+
+while IFS='|' read -r triplet target minimum; do
+  check_release
+done < <(scripts/build-dist --table)
+
+echo "dist: $passed passed, $failures failed"
+[ $failures -eq 0 ]
