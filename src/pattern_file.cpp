@@ -176,6 +176,45 @@ int append_pattern(std::FILE* out, std::uint64_t* at, std::uint64_t to,
   return error;
 }
 
+// Opens the file to be written: created, or a short one of the program's own
+// to be completed, or replaced where others may have opened it. Returns why
+// it cannot be, or "" with *out set.
+std::string open_to_write(const std::string& path, bool exists, const buffers& b,
+                          std::FILE** out) {
+  const char* refusal = nullptr;
+  std::string failure;
+  *out = open_for_append(path, &refusal, &failure);
+  if (refusal)
+    return will_not_use(path, refusal);
+  if (!*out)
+    return (exists ? "could not open " + path + " to complete it"
+                   : "could not create " + path) +
+           ": " + failure;
+  const std::string why = content_refusal(*out, path, b);
+  if (!why.empty()) {
+    std::fclose(*out);
+    return why;
+  }
+  // A descriptor or a lock taken on the old file does not reach a new one.
+  if (others_may_have_opened(*out) && !(*out = replace_file(path, *out, &failure)))
+    return "could not replace " + path + ": " + failure;
+  return "";
+}
+
+// Takes the file's lock, waiting while another process that holds it writes.
+// Without locks on this file system the writing goes ahead unguarded.
+std::string take_lock(std::FILE* out, const std::string& path, bool show_progress,
+                      std::chrono::seconds stall_limit) {
+  if (try_lock_for_writing(out) != lock_held)
+    return "";
+  show_waiting(show_progress, path);
+  if (wait_for_lock(out, stall_limit) != lock_held)
+    return "";
+  std::fclose(out);
+  return "gave up waiting for the lock on " + path + ": the file has not grown for " +
+         std::to_string(stall_limit.count()) + " seconds";
+}
+
 }  // namespace
 
 preparation prepare_test_file(const std::string& path, bool show_progress,
@@ -190,36 +229,12 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
   buffers b;
   if (why.empty() && !allocate(&b))
     why = "could not write " + path + ": not enough memory for its buffers";
+  std::FILE* out = nullptr;
+  if (why.empty() && (why = open_to_write(path, found.exists, b, &out)).empty())
+    why = take_lock(out, path, show_progress, stall_limit);
   if (!why.empty())
     return not_prepared(why);
 
-  const char* refusal = nullptr;
-  std::string failure;
-  std::FILE* out = open_for_append(path, &refusal, &failure);
-  if (refusal)
-    return not_prepared(will_not_use(path, refusal));
-  if (!out)
-    return not_prepared((found.exists ? "could not open " + path + " to complete it"
-                                      : "could not create " + path) +
-                        ": " + failure);
-  if (!(why = content_refusal(out, path, b)).empty()) {
-    std::fclose(out);
-    return not_prepared(why);
-  }
-  // A descriptor or a lock taken on the old file does not reach a new one.
-  if (others_may_have_opened(out) && !(out = replace_file(path, out, &failure)))
-    return not_prepared("could not replace " + path + ": " + failure);
-
-  // Without locks on this file system the writing goes ahead unguarded.
-  if (try_lock_for_writing(out) == lock_held) {
-    show_waiting(show_progress, path);
-    if (wait_for_lock(out, stall_limit) == lock_held) {
-      std::fclose(out);
-      return not_prepared("gave up waiting for the lock on " + path +
-                          ": the file has not grown for " +
-                          std::to_string(stall_limit.count()) + " seconds");
-    }
-  }
   preparation ready{file_ready, "", {0, 0}, 0};
   // Another run may have written the file while this one waited.
   if (!id_of(out, &ready.id) || !length_of(out, &ready.length) ||

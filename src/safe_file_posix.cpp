@@ -31,19 +31,6 @@ file_id id_from(const struct stat& st) {
                  static_cast<std::uint64_t>(st.st_ino)};
 }
 
-}  // namespace
-
-const char* refusal_at(const std::string& path, found_file* found) {
-  struct stat st;
-  *found = found_file{false, 0, {0, 0}};
-  if (lstat(path.c_str(), &st) != 0)
-    return nullptr;
-  *found = found_file{true, static_cast<std::uint64_t>(st.st_size), id_from(st)};
-  return refusal_of(st);
-}
-
-namespace {
-
 // O_NONBLOCK keeps a FIFO swapped in since refusal_at() from stalling the
 // open; it is cleared again once the file is known to be a regular one.
 std::FILE* open_judged(const std::string& path, int flags, const char** refusal,
@@ -78,6 +65,15 @@ mode_t mode_of(int fd) {
 }
 
 }  // namespace
+
+const char* refusal_at(const std::string& path, found_file* found) {
+  struct stat st;
+  *found = found_file{false, 0, {0, 0}};
+  if (lstat(path.c_str(), &st) != 0)
+    return nullptr;
+  *found = found_file{true, static_cast<std::uint64_t>(st.st_size), id_from(st)};
+  return refusal_of(st);
+}
 
 std::FILE* open_for_append(const std::string& path, const char** refusal,
                            std::string* failure) {

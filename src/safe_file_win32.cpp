@@ -69,23 +69,6 @@ file_id id_at(const std::string& path) {
   return id;
 }
 
-}  // namespace
-
-const char* refusal_at(const std::string& path, found_file* found) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  *found = found_file{false, 0, {0, 0}};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-    return nullptr;
-  *found = found_file{true, combined(data.nFileSizeHigh, data.nFileSizeLow),
-                      {0, 0}};
-  const char* refusal = refusal_of(data.dwFileAttributes);
-  if (!refusal)
-    found->id = id_at(path);
-  return refusal;
-}
-
-namespace {
-
 std::FILE* open_judged(const std::string& path, DWORD disposition,
                        const char** refusal, std::string* failure) {
   *refusal = nullptr;
@@ -125,6 +108,19 @@ std::FILE* open_judged(const std::string& path, DWORD disposition,
 }
 
 }  // namespace
+
+const char* refusal_at(const std::string& path, found_file* found) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  *found = found_file{false, 0, {0, 0}};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return nullptr;
+  *found = found_file{true, combined(data.nFileSizeHigh, data.nFileSizeLow),
+                      {0, 0}};
+  const char* refusal = refusal_of(data.dwFileAttributes);
+  if (!refusal)
+    found->id = id_at(path);
+  return refusal;
+}
 
 std::FILE* open_for_append(const std::string& path, const char** refusal,
                            std::string* failure) {
