@@ -24,11 +24,14 @@ void print_error(const std::string& text) {
   std::fprintf(stderr, "Error, %s\n", text.c_str());
 }
 
-void report_nspr_open_failure(const std::string& path) {
+std::string nspr_error_name() {
   const PRErrorCode code = PR_GetError();
   const char* name = PR_ErrorToName(code);
-  std::string text = "could not open " + path + " through NSPR: " +
-                     (name ? name : "error " + std::to_string(code));
+  return name ? name : "error " + std::to_string(code);
+}
+
+void report_nspr_open_failure(const std::string& path) {
+  std::string text = "could not open " + path + " through NSPR: " + nspr_error_name();
   if (const PRInt32 os_error = PR_GetOSError())
     text += " (" + os_error_text(os_error) + ")";
   print_error(text);

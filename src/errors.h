@@ -11,6 +11,9 @@
 
 void print_error(const std::string& text);
 
+// NSPR's name for its last error, or "error N" for a code it has no name for.
+std::string nspr_error_name();
+
 // PR_Open refused the file: NSPR's name for the error and the system's words.
 void report_nspr_open_failure(const std::string& path);
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <prerror.h>
 #include <prio.h>
 #include <private/pprio.h>
 #include <vector>
 
+#include "errors.h"
 #include "native_file.h"
 
 namespace {
@@ -40,11 +40,9 @@ std::string hex(PRInt64 value) {
   return text;
 }
 
-std::string refused() {
-  const char* name = PR_ErrorToName(PR_GetError());
-  return "refused (" +
-         (name ? std::string(name) : "error " + std::to_string(PR_GetError())) + ")";
-}
+std::string refused() { return "refused (" + nspr_error_name() + ")"; }
+
+const char not_placed[] = "the position could not be put in place";
 
 std::vector<char> file_bytes(const scratch_file& s, PRInt64 offset, std::size_t n) {
   std::vector<char> bytes(n);
@@ -120,7 +118,7 @@ bool placed(PRFileDesc* fd, PRInt64 at) {
 
 std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
   if (!placed(fd, at))
-    return "the position could not be put in place";
+    return not_placed;
   const PRInt64 available = PR_Available64(fd);
   const PRInt64 expected = static_cast<PRInt64>(scratch_length) - at;
   if (available == -1)
@@ -131,16 +129,19 @@ std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
   return position == at ? "" : "left the position at " + hex(position);
 }
 
+// A seek from the current position, put in place at `from` first.
+std::string seek_from(const scratch_file& s, PRFileDesc* fd, PRInt64 from,
+                      PRInt64 at) {
+  return placed(fd, from) ? landing(s, fd, PR_Seek64(fd, at - from, PR_SEEK_CUR), at)
+                          : not_placed;
+}
+
 std::string seek_forward(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
-  return placed(fd, below_4_gib)
-             ? landing(s, fd, PR_Seek64(fd, at - below_4_gib, PR_SEEK_CUR), at)
-             : "the position could not be put in place";
+  return seek_from(s, fd, below_4_gib, at);
 }
 
 std::string seek_back(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
-  return placed(fd, above_4_gib)
-             ? landing(s, fd, PR_Seek64(fd, at - above_4_gib, PR_SEEK_CUR), at)
-             : "the position could not be put in place";
+  return seek_from(s, fd, above_4_gib, at);
 }
 
 std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
@@ -152,7 +153,7 @@ std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
 std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   const std::size_t n = sizeof written_bytes - 1;
   if (!placed(fd, at))
-    return "the position could not be put in place";
+    return not_placed;
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
     return refused();
   const auto holds_them = [&](PRInt64 offset) {
@@ -193,8 +194,7 @@ std::string seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
 }
 
 std::string available32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
-  return placed(fd, 0) ? exact_or_refused(PR_Available(fd), size)
-                       : "the position could not be put in place";
+  return placed(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed;
 }
 
 std::string open_file_info32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {

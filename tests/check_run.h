@@ -5,8 +5,10 @@
 // each test's own, or under Wine the Wine prefix's, and what the program
 // prints about the test file in it.
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <prinit.h>
+#include <stdexcept>
 #include <string>
 
 #include "run_program.h"
@@ -59,6 +61,39 @@ inline std::string before_verdict(const std::string& err, std::string* verdict) 
     return err;
   *verdict = last;
   return err.substr(0, start);
+}
+
+// What the program must say of its NSPR on a complete file, by how that NSPR
+// was built. One built without large files (_PR_NO_LARGE_FILES) refuses a
+// seek past 2 GiB where off_t has 64 bits, so that the reads stay where the
+// reads past 64 KiB left off; where off_t has 32 bits it cannot open a file of
+// 5 GiB at all, which is the verdict too.
+struct nspr_verdict {
+  const char* nspr;
+  std::string reports;  // the probes', before anything else on standard output
+  bool opened;          // else NSPR refused to open the file, as too large
+  int status;
+};
+
+inline const nspr_verdict nspr_verdicts[] = {
+    {"large_files", "", true, 0},
+    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1},
+    {"open_refused", "", false, 1},
+};
+
+// The verdict for the NSPR named by --nspr.
+inline const nspr_verdict& nspr_verdict_here() {
+  for (const nspr_verdict& v : nspr_verdicts)
+    if (nspr_kind() == v.nspr)
+      return v;
+  throw std::runtime_error("no verdict for --nspr=" + nspr_kind());
+}
+
+// The line when NSPR refuses to open the file at path as too large.
+inline std::string open_refused_line(const std::string& path) {
+  return console_text("Error, could not open " + path +
+                      " through NSPR: PR_FILE_TOO_BIG_ERROR (" +
+                      program_strerror(EOVERFLOW) + ")\n");
 }
 
 #define SKIP_UNLESS_POSIX_PROGRAM() \

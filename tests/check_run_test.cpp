@@ -14,42 +14,16 @@
 
 namespace {
 
-// What the program must say of its NSPR on a complete file, by how that NSPR
-// was built. One built without large files (_PR_NO_LARGE_FILES) refuses a
-// seek past 2 GiB where off_t has 64 bits, so that the reads stay where the
-// reads past 64 KiB left off; where off_t has 32 bits it cannot open a file of
-// 5 GiB at all, which is the verdict too.
-struct nspr_verdict {
-  const char* nspr;
-  std::string reports;  // before the notice
-  bool notice;
-  const char* err;      // what follows "Error, could not open PATH through NSPR: "
-  int status;
-};
-
-const nspr_verdict nspr_verdicts[] = {
-    {"large_files", "", true, nullptr, 0},
-    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, nullptr, 1},
-    {"open_refused", "", false, "PR_FILE_TOO_BIG_ERROR", 1},
-};
-
 TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
-  const nspr_verdict* v = nullptr;
-  for (const nspr_verdict& each : nspr_verdicts)
-    if (nspr_kind() == each.nspr)
-      v = &each;
-  ASSERT_NE(v, nullptr) << "no verdict for --nspr=" << nspr_kind();
+  const nspr_verdict& v = nspr_verdict_here();
   make_sparse_test_file(path);
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, v->notice ? output(v->reports) : "");
-  EXPECT_EQ(r.err, v->err ? console_text("Error, could not open " + shown_path +
-                                         " through NSPR: " + v->err + " (" +
-                                         program_strerror(EOVERFLOW) + ")\n")
-                          : "");
-  EXPECT_EQ(r.status, v->status);
+  EXPECT_EQ(r.out, v.opened ? output(v.reports) : "");
+  EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.status, v.status);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
   EXPECT_EQ(after.st_blocks, before.st_blocks);

@@ -2,11 +2,8 @@
 // large-file calls, the scratch file they run on, which nothing outlives, and
 // the verdict on a terminal.
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <dirent.h>
-#include <stdexcept>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -130,39 +127,12 @@ std::vector<std::string> scratch_left(const std::string& dir) {
   return left;
 }
 
-// The probes' verdict by how the build's NSPR was built, as for the test file.
-struct probes_verdict {
-  const char* nspr;
-  std::string reports;
-  bool opened;
-  int status;
-};
-
-const probes_verdict probes_verdicts[] = {
-    {"large_files", "", true, 0},
-    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1},
-    {"open_refused", "", false, 1},
-};
-
-const probes_verdict& probes_verdict_here() {
-  for (const probes_verdict& v : probes_verdicts)
-    if (nspr_kind() == v.nspr)
-      return v;
-  throw std::runtime_error("no probes' verdict for --nspr=" + nspr_kind());
-}
-
-std::string open_refused_line(const std::string& path) {
-  return console_text("Error, could not open " + path +
-                      " through NSPR: PR_FILE_TOO_BIG_ERROR (" +
-                      program_strerror(EOVERFLOW) + ")\n");
-}
-
 // The probes on a scratch file, and every call's verdict as this build's NSPR
 // gives it: a change in NSPR shows here as a failure.
 TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
   const int group = nspr_group();
   ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
-  const probes_verdict& probes = probes_verdict_here();
+  const nspr_verdict& probes = nspr_verdict_here();
   for (const bool all : {false, true}) {
     run_options options;
     options.args = {"--quick"};
@@ -187,7 +157,7 @@ TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
 TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   const int group = nspr_group();
   ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
-  const probes_verdict& probes = probes_verdict_here();
+  const nspr_verdict& probes = nspr_verdict_here();
   make_sparse_test_file(path);
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
