@@ -27,7 +27,7 @@ CONFIGURE_TARGET = nspr=$$(scripts/prepare-target $*) && \
 	  -DTARGET_NSPR_AS_BUILT="$$(echo "$$nspr" | sed -n 2p)"
 
 .PHONY: run program check test build install deb test-deb test-filesystems \
-  dist test-dist clean $(BUILDS) $(TESTS) $(RUNS)
+  test-kernel-armhf dist test-dist clean $(BUILDS) $(TESTS) $(RUNS)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
 run: program
@@ -43,7 +43,7 @@ program:
 check: build
 	$(CTEST) build
 
-test: check $(TESTS) test-deb test-dist test-filesystems
+test: check $(TESTS) test-kernel-armhf test-deb test-dist test-filesystems
 
 build:
 	scripts/prepare-target native
@@ -86,6 +86,10 @@ test-dist: dist
 # The native program on real file systems mounted from images, one at a time.
 test-filesystems: build
 	tests/filesystems_test.sh build/nspr-largefile-check build/tests/pattern_check
+
+# The armhf program under a real 32-bit ARM kernel, in qemu-system-arm.
+test-kernel-armhf: build build-armhf
+	tests/kernel_armhf_test.sh build-armhf build
 
 install: program
 	cmake --install build --prefix $(PREFIX)

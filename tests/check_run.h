@@ -89,6 +89,12 @@ inline const nspr_verdict& nspr_verdict_here() {
   throw std::runtime_error("no verdict for --nspr=" + nspr_kind());
 }
 
+// The program's last lines, naming the test file at path as it shows it.
+inline std::string deletion_notice(const std::string& path) {
+  const std::string rule = "----------------------------------------------------\n";
+  return rule + "Please delete file " + path + "\n" + rule;
+}
+
 // The line when NSPR refuses to open the file at path as too large.
 inline std::string open_refused_line(const std::string& path) {
   return console_text("Error, could not open " + path +
@@ -127,10 +133,7 @@ class CheckRun : public ::testing::Test {
 
   // Reports followed by the deletion notice, as the program writes them.
   std::string output(const std::string& reports = "") const {
-    return console_text(reports +
-                        "----------------------------------------------------\n"
-                        "Please delete file " + shown_path + "\n"
-                        "----------------------------------------------------\n");
+    return console_text(reports + deletion_notice(shown_path));
   }
 
   bool shared_dir = false;

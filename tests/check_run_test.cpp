@@ -301,10 +301,7 @@ TEST_F(CheckRun, DirectoryArgumentTakesThePlaceOfTheTempDir) {
     const program_result r = run_program(dir + "/missing", options);
     const std::string shown =
         (form == given ? given + shown_path[given.size()] : form) + name;
-    EXPECT_EQ(r.out, console_text("----------------------------------------------------\n"
-                                  "Please delete file " + shown + "\n"
-                                  "----------------------------------------------------\n"))
-        << form;
+    EXPECT_EQ(r.out, console_text(deletion_notice(shown))) << form;
     EXPECT_EQ(r.err, "") << form;
     EXPECT_EQ(r.status, 0) << form;
   }

@@ -139,10 +139,7 @@ TEST_F(CheckRun, DirectoryMayFollowTheEndOfTheOptionsAndBeRelative) {
     options.args = c.first;
     options.cwd = dir;
     const program_result r = run_program(dir + "/missing", options);
-    EXPECT_EQ(r.out, "----------------------------------------------------\n"
-                     "Please delete file " + file + "\n"
-                     "----------------------------------------------------\n")
-        << c.second;
+    EXPECT_EQ(r.out, deletion_notice(file)) << c.second;
     EXPECT_EQ(r.err, "") << c.second;
     EXPECT_EQ(r.status, 0) << c.second;
     remove_tree(file);

@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload, nspr = "large_files", target = "native";
+std::string program, preload, nspr = "large_files", target = "native", recorded;
 std::vector<std::string> emulator;
 bool sanitized = false;
 
@@ -188,7 +188,8 @@ void take_program_arguments(int argc, char** argv) {
       {"--preload=", &preload},
       {"--emulator=", &emulator_words},
       {"--nspr=", &nspr},
-      {"--target=", &target}};
+      {"--target=", &target},
+      {"--recorded=", &recorded}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     for (const auto& option : options)
@@ -202,6 +203,8 @@ void take_program_arguments(int argc, char** argv) {
 const std::string& nspr_kind() { return nspr; }
 
 const std::string& target_name() { return target; }
+
+const std::string& recorded_dir() { return recorded; }
 
 bool emulated() { return !emulator.empty(); }
 

@@ -51,9 +51,10 @@ struct running_program {
 // Takes the program under test from --program=PATH, the libraries to preload
 // for faults from --preload=PATH[:PATH...], the command that runs the
 // program from --emulator="WORDS", the kind of NSPR it was built with from
-// --nspr=KIND, the name of its build's target from --target=NAME, and
-// --sanitized for a program built with a sanitizer, once gtest has removed
-// its own arguments.
+// --nspr=KIND, the name of its build's target from --target=NAME,
+// --sanitized for a program built with a sanitizer, and the folder of runs
+// made elsewhere from --recorded=DIR, once gtest has removed its own
+// arguments.
 void take_program_arguments(int argc, char** argv);
 
 // The NSPR the program under test was built with: "large_files" unless
@@ -63,6 +64,9 @@ const std::string& nspr_kind();
 // The target the program under test was built for: "native" unless --target
 // named another of the Makefile's.
 const std::string& target_name();
+
+// The folder of runs made elsewhere (--recorded); empty when none is given.
+const std::string& recorded_dir();
 
 // Whether the program runs under an emulator (--emulator).
 bool emulated();

@@ -1,0 +1,72 @@
+// Runs made elsewhere, in a machine with a kernel of its own, held to the
+// same verdict table as the runs this runner makes itself. --recorded=DIR
+// names their folder: CASE.out, CASE.err and CASE.status for the cases
+// version, quick, quick-all and full, and tmpdir, the temporary directory
+// (ending in a separator) that the runs had, holding a complete test file.
+// The folder's own name is that of the NSPR's folder in that machine.
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "check_run.h"
+#include "verdict_table.h"
+
+namespace {
+
+std::string recorded(const std::string& name) {
+  const std::string path = recorded_dir() + "/" + name;
+  return read_bytes(path, 0, file_length(path));
+}
+
+program_result recorded_run(const std::string& name) {
+  return program_result{std::stoi(recorded(name + ".status")),
+                        recorded(name + ".out"), recorded(name + ".err"), false};
+}
+
+class RecordedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (recorded_dir().empty())
+      GTEST_SKIP() << "no --recorded=DIR";
+    group = nspr_group();
+    ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
+    const std::string folder = recorded_dir().substr(recorded_dir().rfind('/') + 1);
+    library = "/" + folder + "/libnspr4.so";
+    shown_path = recorded("tmpdir") + "testlargefile.txt";
+  }
+
+  int group = -1;
+  std::string library, shown_path;
+};
+
+// The NSPR that ran is the one put there for it.
+TEST_F(RecordedRun, VersionNamesTheNsprOfItsFolder) {
+  const program_result r = recorded_run("version");
+  EXPECT_EQ(library_named(r.out), library) << r.out;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(RecordedRun, QuickRunsAreTheirBuildsVerdict) {
+  const nspr_verdict& probes = nspr_verdict_here();
+  for (const bool all : {false, true}) {
+    const program_result r = recorded_run(all ? "quick-all" : "quick");
+    EXPECT_EQ(with_judged_line_checked(r.out, library),
+              probes.reports + (all ? calls_output(group) : ""));
+    EXPECT_EQ(r.status, all ? 1 : probes.status);
+    if (probes.opened) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind("Error, could not open ", 0), 0u) << r.err;
+    }
+  }
+}
+
+TEST_F(RecordedRun, RunOnACompleteFileIsItsBuildsVerdict) {
+  const nspr_verdict& probes = nspr_verdict_here();
+  const program_result r = recorded_run("full");
+  EXPECT_EQ(r.out, probes.opened ? probes.reports + deletion_notice(shown_path) : "");
+  EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.status, probes.status);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "verdict_table.h"
+
+#include <gtest/gtest.h>
+#include <prinit.h>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+// The builds whose NSPRs do the same with their other large-file calls, as
+// measured here, in the order of the columns below. The kernel-armhf builds
+// are the armhf program under a real 32-bit ARM kernel, where qemu-user runs
+// it on this machine's 64-bit one. A 32-bit NSPR without large files makes a
+// 64-bit size out of a 32-bit one and whatever lies beside it: the word
+// beside it differs from i386 to armhf.
+const std::vector<std::vector<std::string>> nspr_groups = {
+    {"native", "clang", "asan", "arm64", "s390x"},  // Debian's, 64-bit Linux
+    {"nolfs", "musl-as-built", "musl-arm64-as-built"},  // no large files, 64-bit
+    {"i386", "armhf", "kernel-armhf"},              // Debian's, 32-bit Linux
+    {"nolfs-i386"},                                 // no large files, 32-bit
+    {"win32", "win64"},                             // from its sources
+    {"musl", "musl-arm64"},                         // musl, with large files
+    {"kernel-armhf-nolfs"},  // no large files, 32-bit ARM kernel
+};
+
+const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
+const char cut[] = "got 0x40000000";
+const char overflow[] = "refused (PR_BUFFER_OVERFLOW_ERROR)";
+const char at_0[] = "got the bytes at 0x0";
+const char i386_size[] = "got 0x100000003039";
+const char armhf_size[] = "got 0x2000001000";
+
+// Each call's line after "ok " or "FAIL ", and per group what the FAIL line
+// says happened, or "" where the call is right.
+struct call_row {
+  const char* line;
+  std::vector<const char*> failures;
+};
+
+const call_row call_verdicts[] = {
+    {"PR_CreateFileMap of 0x140000000 bytes",
+     {"", "", overflow, not_opened, "", "refused (PR_FILE_TOO_BIG_ERROR)", not_opened}},
+    {"PR_MemMap at 0x100000000", {at_0, at_0, at_0, not_opened, "", at_0, not_opened}},
+    {"PR_MemMap at 0x80000000",
+     {overflow, overflow, "", not_opened, "", overflow, not_opened}},
+    {"PR_Available64 at 0x100000010",
+     {"", "left the position at 0x140000000", "", not_opened, "", "", not_opened}},
+    {"PR_Seek64 forward across 4 GiB to 0x100030000",
+     {"", "", "", not_opened, "", "", not_opened}},
+    {"PR_Seek64 back across 4 GiB to 0xFFFF0000",
+     {"", "", "", not_opened, "", "", not_opened}},
+    {"PR_Seek64 from the end to 0x100030800", {"", "", "", not_opened, "", "", not_opened}},
+    {"PR_Write at 0x100060000", {"", "", "", not_opened, "", "", not_opened}},
+    {"PR_GetOpenFileInfo64 of 0x140000000 bytes",
+     {"", "", "", not_opened, "", "", not_opened}},
+    {"PR_GetFileInfo64 of 0x140000000 bytes", {"", "", "", overflow, "", "", overflow}},
+    {"PR_Seek to the end of 0x140000000 bytes",
+     {cut, cut, "", not_opened, cut, cut, not_opened}},
+    {"PR_Available of 0x140000000 bytes", {cut, cut, "", not_opened, cut, cut, not_opened}},
+    {"PR_GetOpenFileInfo of 0x140000000 bytes",
+     {cut, cut, "", not_opened, cut, "", not_opened}},
+    {"PR_GetFileInfo of 0x140000000 bytes", {cut, cut, "", "", cut, "", ""}},
+    {"PR_GetOpenFileInfo64 of 0x3039 bytes", {"", "", "", i386_size, "", "", armhf_size}},
+    {"PR_GetFileInfo64 of 0x3039 bytes", {"", "", "", i386_size, "", "", armhf_size}},
+};
+
+}  // namespace
+
+int nspr_group() {
+  for (std::size_t g = 0; g < nspr_groups.size(); ++g)
+    for (const std::string& target : nspr_groups[g])
+      if (target == target_name())
+        return static_cast<int>(g);
+  return -1;
+}
+
+std::string calls_output(int group) {
+  std::string text = "Checking NSPR ...\n";
+  for (const call_row& row : call_verdicts) {
+    const std::string failure = row.failures[static_cast<std::size_t>(group)];
+    text += (failure.empty() ? "ok " : "FAIL ") + std::string(row.line) +
+            (failure.empty() ? "" : ": " + failure) + "\n";
+  }
+  return text;
+}
+
+bool judged_line_matches(const std::string& line, const std::string& start,
+                         const std::string& library) {
+  const std::string judged =
+      start + "NSPR " + PR_GetVersion() + " (" + library + ") on ";
+  if (line.rfind(judged, 0) != 0)
+    return false;
+  const std::string type = line.substr(judged.size());
+  return posix_program() ? !type.empty() && type != "unknown" : type == "NTFS";
+}
+
+std::string with_judged_line_checked(const std::string& out,
+                                     const std::string& library) {
+  const std::string start = "Checking ";
+  const std::size_t at = out.find(start + "NSPR ");
+  if (at == std::string::npos)
+    return out;
+  const std::size_t end = out.find(console_text("\n"), at);
+  EXPECT_TRUE(judged_line_matches(
+      out.substr(at, end - at), start, library))
+      << out.substr(at, end - at);
+  return out.substr(0, at) + start + "NSPR ..." + out.substr(end);
+}
+

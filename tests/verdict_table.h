@@ -1,0 +1,27 @@
+#ifndef NSPR_LARGEFILE_CHECK_TESTS_VERDICT_TABLE_H
+#define NSPR_LARGEFILE_CHECK_TESTS_VERDICT_TABLE_H
+
+// What --all must say of each build's NSPR, as measured: one column per kind
+// of NSPR, and the builds held to each.
+
+#include <string>
+
+// The column of this build's target (--target); -1 when no column names it.
+int nspr_group();
+
+// What --all writes after the probes, for the column: the line naming what is
+// judged, whose library and file system judged_line_matches() checks, as
+// "Checking NSPR ...", then a line per call.
+std::string calls_output(int group);
+
+// Whether line is start, then "NSPR <version> (<library>) on <type>", where
+// the type is the file system's: Wine's drive C is NTFS.
+bool judged_line_matches(const std::string& line, const std::string& start,
+                         const std::string& library);
+
+// out with its "Checking NSPR ..." line put in the form calls_output() gives,
+// once it has been found to name this NSPR.
+std::string with_judged_line_checked(const std::string& out,
+                                     const std::string& library);
+
+#endif
