@@ -5,3 +5,5 @@ set(triplet i686-linux-gnu)
 set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
+# The column of tests/verdict_table.cpp that its NSPR is held to with --all.
+set(CALL_VERDICTS debian_32bit)

@@ -3,3 +3,4 @@
 include(${CMAKE_CURRENT_LIST_DIR}/i386.cmake)
 # The suite is the verdict the program must give on that NSPR.
 set(NSPR_KIND open_refused)
+set(CALL_VERDICTS no_large_files_i386)  # of tests/verdict_table.cpp

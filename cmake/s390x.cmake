@@ -6,3 +6,5 @@ set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -L /usr/${triplet})
 include(${CMAKE_CURRENT_LIST_DIR}/cross.cmake)
+# The column of tests/verdict_table.cpp that its NSPR is held to with --all.
+set(CALL_VERDICTS debian_64bit)

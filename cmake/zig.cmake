@@ -1,12 +1,10 @@
 # Shared by the Zig targets: Zig's compilers for ${triplet}, as
-# scripts/install-zig keeps them in the cache beside the NSPR builds. Zig
-# links its own libc++ into every C++ program.
-if(DEFINED ENV{XDG_CACHE_HOME})
-  set(zig_cache $ENV{XDG_CACHE_HOME})
-else()
-  set(zig_cache $ENV{HOME}/.cache)
-endif()
-set(zig_wrappers ${zig_cache}/nspr-largefile-check/zig-0.11.0/wrappers)
+# scripts/install-zig keeps them in the cache beside the NSPR builds (it has
+# them in place already, and only names their folder here). Zig links its
+# own libc++ into every C++ program.
+execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/install-zig ${triplet}
+  OUTPUT_VARIABLE zig_wrappers OUTPUT_STRIP_TRAILING_WHITESPACE
+  COMMAND_ERROR_IS_FATAL ANY)
 set(CMAKE_C_COMPILER ${zig_wrappers}/${triplet}-cc)
 set(CMAKE_CXX_COMPILER ${zig_wrappers}/${triplet}-c++)
 set(CMAKE_AR ${zig_wrappers}/${triplet}-ar)

@@ -12,27 +12,11 @@
 
 namespace {
 
-const PRInt64 four_gib = PRInt64{1} << 32;
-// Every region spans the largest memory map alignment (Windows', 64 KiB).
-const std::size_t region_size = 0x10000;
-// Fixed places and sizes of the checks.
-const PRInt64 below_4_gib = 0xFFFF0000, above_4_gib = 0x100030000;
+// Fixed places and sizes of the checks, where the scratch holds the pattern.
+const PRInt64 below_4_gib = scratch_below_4_gib, above_4_gib = scratch_above_4_gib;
 const PRInt64 written_at = 0x100060000;
 const PRInt64 small_size = 12345;
 const char written_bytes[] = "written by NSPR!";
-
-// Offsets of the regions holding the pattern; those past 4 GiB have their
-// complement 4 GiB lower.
-const PRInt64 pattern_regions[] = {0x10000,     0x80000000,  below_4_gib,
-                                   0x100000000, above_4_gib};
-
-bool write_region(std::int64_t handle, PRInt64 offset, unsigned char flip) {
-  std::vector<unsigned char> bytes(region_size);
-  for (std::size_t i = 0; i < region_size; ++i)
-    bytes[i] = static_cast<unsigned char>((offset + i) % 256) ^ flip;
-  return write_at(handle, static_cast<std::uint64_t>(offset), bytes.data(),
-                  bytes.size());
-}
 
 std::string hex(PRInt64 value) {
   char text[32];
@@ -52,9 +36,14 @@ std::vector<char> file_bytes(const scratch_file& s, PRInt64 offset, std::size_t 
   return bytes;
 }
 
-std::uint64_t position_of(PRFileDesc* fd) {
-  std::uint64_t at = 0;
-  return native_position(PR_FileDesc2NativeHandle(fd), &at) ? at : ~std::uint64_t{0};
+// The file's own position under fd; -1 when it cannot be told.
+PRInt64 position_of(PRFileDesc* fd) {
+  return native_position_or(PR_FileDesc2NativeHandle(fd), -1);
+}
+
+// Where an offset past 4 GiB lands when it is cut to 32 bits.
+PRInt64 cut_to_32_bits(PRInt64 offset) {
+  return offset % static_cast<PRInt64>(four_gib);
 }
 
 // Where a seek landed, proven on the file: its own position, and the byte
@@ -63,7 +52,7 @@ std::string landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
                     PRInt64 at) {
   if (answer == -1)
     return refused();
-  const PRInt64 position = static_cast<PRInt64>(position_of(fd));
+  const PRInt64 position = position_of(fd);
   if (position != at)
     return "landed at " + hex(position) +
            (answer == at ? ", though it answered " + hex(answer) : "");
@@ -101,7 +90,7 @@ std::string map_page(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
       return held.size() == length && std::memcmp(mapped, held.data(), length) == 0;
     };
     if (!same(at))
-      what = same(at % four_gib) ? "got the bytes at " + hex(at % four_gib)
+      what = same(cut_to_32_bits(at)) ? "got the bytes at " + hex(cut_to_32_bits(at))
                                  : "got other bytes";
     PR_MemUnmap(mapped, length);
   } else {
@@ -111,13 +100,13 @@ std::string map_page(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   return what;
 }
 
-// The position is put in place without NSPR.
-bool placed(PRFileDesc* fd, PRInt64 at) {
+// Puts the position in place without NSPR, so that a check judges one call.
+bool put_position(PRFileDesc* fd, PRInt64 at) {
   return native_seek(PR_FileDesc2NativeHandle(fd), static_cast<std::uint64_t>(at));
 }
 
 std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
-  if (!placed(fd, at))
+  if (!put_position(fd, at))
     return not_placed;
   const PRInt64 available = PR_Available64(fd);
   const PRInt64 expected = static_cast<PRInt64>(scratch_length) - at;
@@ -125,14 +114,14 @@ std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
     return refused();
   if (available != expected)
     return "got " + hex(available) + ", not " + hex(expected);
-  const PRInt64 position = static_cast<PRInt64>(position_of(fd));
+  const PRInt64 position = position_of(fd);
   return position == at ? "" : "left the position at " + hex(position);
 }
 
 // A seek from the current position, put in place at `from` first.
 std::string seek_from(const scratch_file& s, PRFileDesc* fd, PRInt64 from,
                       PRInt64 at) {
-  return placed(fd, from) ? landing(s, fd, PR_Seek64(fd, at - from, PR_SEEK_CUR), at)
+  return put_position(fd, from) ? landing(s, fd, PR_Seek64(fd, at - from, PR_SEEK_CUR), at)
                           : not_placed;
 }
 
@@ -152,7 +141,7 @@ std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
 // Read back without NSPR, from the scratch's own handle.
 std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   const std::size_t n = sizeof written_bytes - 1;
-  if (!placed(fd, at))
+  if (!put_position(fd, at))
     return not_placed;
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
     return refused();
@@ -162,7 +151,7 @@ std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) 
   };
   if (holds_them(at))
     return "";
-  return holds_them(at % four_gib) ? "wrote them at " + hex(at % four_gib)
+  return holds_them(cut_to_32_bits(at)) ? "wrote them at " + hex(cut_to_32_bits(at))
                                    : "the file does not hold them";
 }
 
@@ -194,7 +183,7 @@ std::string seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
 }
 
 std::string available32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
-  return placed(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed;
+  return put_position(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed;
 }
 
 std::string open_file_info32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
@@ -243,7 +232,7 @@ const call_check call_table[] = {
     {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
 };
 
-std::string run_check(const scratch_file& s, const call_check& c) {
+std::string run_call_check(const scratch_file& s, const call_check& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
     return "the scratch file could not be made " + hex(c.length) + " bytes long";
   if (c.open_flags == no_descriptor)
@@ -258,26 +247,19 @@ std::string run_check(const scratch_file& s, const call_check& c) {
 
 }  // namespace
 
-bool lay_out_scratch(const scratch_file& scratch) {
-  for (const PRInt64 offset : pattern_regions)
-    if (!write_region(scratch.handle, offset, 0) ||
-        (offset >= four_gib && !write_region(scratch.handle, offset - four_gib, 0xFF)))
-      return false;
-  return true;
-}
-
-int check_large_file_calls(const scratch_file& scratch) {
-  int failed = 0;
+tally check_large_file_calls(const scratch_file& scratch) {
+  tally calls;
   // Once standard output is lost, no verdict can be read: the calls stop, so
   // that errno still says why.
   for (const call_check& c : call_table) {
     if (!std::cout)
       break;
-    const std::string what = run_check(scratch, c);
+    const std::string what = run_call_check(scratch, c);
     std::cout << (what.empty() ? "ok " : "FAIL ") << c.call << " " << c.concerns
               << " " << hex(c.at) << c.after << (what.empty() ? "" : ": " + what)
               << std::endl;
-    failed += !what.empty();
+    calls.failed += !what.empty();
   }
-  return failed;
+  calls.on_nspr = calls.failed > 0;
+  return calls;
 }

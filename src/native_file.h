@@ -11,6 +11,12 @@
 // The handle's file position; false when it cannot be told.
 bool native_position(std::int64_t handle, std::uint64_t* position);
 
+// The handle's file position, or `otherwise` when it cannot be told.
+inline std::int64_t native_position_or(std::int64_t handle, std::int64_t otherwise) {
+  std::uint64_t at = 0;
+  return native_position(handle, &at) ? static_cast<std::int64_t>(at) : otherwise;
+}
+
 // Moves the handle's position to offset from the start.
 bool native_seek(std::int64_t handle, std::uint64_t offset);
 

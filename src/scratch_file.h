@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "test_pattern.h"
+
 // A file of the program's own for checks that must not touch the test file:
 // made in a directory under a name no one else has, exclusively and the
 // user's alone, and removed again however the run ends, short of SIGKILL.
@@ -12,6 +14,27 @@ struct scratch_file {
   std::int64_t handle;  // native, open for reading and writing
 };
 
+// As long as the test file, and sparse but for a few regions: those hold the
+// test file's pattern, and the ones past 4 GiB have its complement 4 GiB
+// lower, so that an offset cut to 32 bits shows (in the test file itself the
+// pattern repeats every 256 bytes and cannot show it). Every region spans the
+// largest memory map alignment, Windows' 64 KiB.
+const std::uint64_t scratch_length = test_file_length;
+const std::uint64_t scratch_region_size = 0x10000;
+const std::uint64_t four_gib = std::uint64_t{1} << 32;
+const std::uint64_t scratch_below_4_gib = 0xFFFF0000;
+const std::uint64_t scratch_above_4_gib = 0x100030000;
+constexpr std::uint64_t scratch_regions[] = {
+    0x10000, 0x80000000, scratch_below_4_gib, four_gib, scratch_above_4_gib};
+
+// Whether the byte at offset is one of the pattern's in a laid-out scratch.
+constexpr bool scratch_holds_pattern(std::uint64_t offset) {
+  for (const std::uint64_t start : scratch_regions)
+    if (offset >= start && offset < start + scratch_region_size)
+      return true;
+  return false;
+}
+
 // Creates the file in dir (which ends in a separator), `length` bytes long
 // and sparse where the file system can be: nothing is written but what is
 // written through the handle. From then on a signal that ends the process
@@ -19,6 +42,10 @@ struct scratch_file {
 // cannot be made.
 bool create_scratch(const std::string& dir, std::uint64_t length,
                     scratch_file* file, std::string* why);
+
+// Writes the regions into a scratch file scratch_length bytes long. False
+// when a write fails.
+bool lay_out_scratch(const scratch_file& file);
 
 // Closes and removes it.
 void remove_scratch(scratch_file* file);

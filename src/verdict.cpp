@@ -1,6 +1,5 @@
 #include "verdict.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <prinit.h>
 
@@ -16,14 +15,11 @@ std::string judged_nspr(const std::string& dir) {
 }
 
 void tell_verdict(int failed_checks, const std::string& dir) {
-  // errno may still say why standard output was lost, which is reported last.
-  const int output_error = errno;
-  if (stderr_is_terminal()) {
-    const std::string verdict =
-        failed_checks == 0 ? "passed"
-        : "failed " + std::to_string(failed_checks) +
-              (failed_checks == 1 ? " check" : " checks");
-    std::fprintf(stderr, "%s: %s\n", verdict.c_str(), judged_nspr(dir).c_str());
-  }
-  errno = output_error;
+  if (!stderr_is_terminal())
+    return;
+  const std::string verdict =
+      failed_checks == 0 ? "passed"
+      : "failed " + std::to_string(failed_checks) +
+            (failed_checks == 1 ? " check" : " checks");
+  std::fprintf(stderr, "%s: %s\n", verdict.c_str(), judged_nspr(dir).c_str());
 }

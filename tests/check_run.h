@@ -91,8 +91,8 @@ inline const nspr_verdict& nspr_verdict_here() {
 
 // The program's last lines, naming the test file at path as it shows it.
 inline std::string deletion_notice(const std::string& path) {
-  const std::string rule = "----------------------------------------------------\n";
-  return rule + "Please delete file " + path + "\n" + rule;
+  std::string notice = read_bytes(DELETION_NOTICE, 0, file_length(DELETION_NOTICE));
+  return notice.replace(notice.find("@PATH@"), 6, path);
 }
 
 // The line when NSPR refuses to open the file at path as too large.

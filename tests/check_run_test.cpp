@@ -63,7 +63,7 @@ TEST_P(WrongBytes, AreReportedAndFailTheRun) {
     damage += damage_line(shown_path, byte, offset);
   }
   EXPECT_EQ(r.err, console_text(damage));
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
 }
 
 // A file of the right length whose bytes around 4 GiB were never written, as
@@ -80,7 +80,7 @@ TEST_F(CheckRun, SaysAFileOfZerosPast4GiBIsDamaged) {
                           "Should be 0x10\n"));
   EXPECT_EQ(r.err, console_text(damage_line(shown_path, "0x00", "0x10000000F") +
                                 damage_line(shown_path, "0x00", "0x100000010")));
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Should be 0x10\n",
                    "Writing stopped at 0.0 GiB of 5.0 GiB: No space left on "
                    "device\n",
-                   status_not_run}),
+                   status_not_judged}),
     [](const ::testing::TestParamInfo<fault_case>& info) {
       return std::string(info.param.fault);
     });
@@ -221,7 +221,7 @@ TEST_F(CheckRun, FileCutShortAfterItWasPreparedIsNotNsprsFault) {
                        " is 2147483648 bytes long, no longer the 5368709120 it "
                        "was prepared with: it was cut short; run again to "
                        "complete it\n");
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
   EXPECT_EQ(file_length(path), 1ull << 31);
 }
 
@@ -236,7 +236,7 @@ TEST_F(CheckRun, TooLittleRoomWritesNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error, there is no room for " + path + ": " +
                          (length ? "4.0" : "5.0") + " GiB to write, 1.0 GiB free\n");
-    EXPECT_EQ(r.status, status_not_run);
+    EXPECT_EQ(r.status, status_not_judged);
     if (length) {
       EXPECT_EQ(file_length(path), length);
     } else {
@@ -266,7 +266,7 @@ TEST_P(NotOpened, EndsTheRunWithItsReason) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error, " + std::string(c.before_path) + path + c.after_path +
                        "\n");
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
   if (!c.length) {
     EXPECT_NE(access(path.c_str(), F_OK), 0);
   }
@@ -324,7 +324,7 @@ TEST_F(CheckRun, UnusableDirectoryIsRefused) {
       EXPECT_EQ(r.out, "") << c.first;
       EXPECT_EQ(r.err, "Error, cannot use the directory " + c.first + ": " +
                            program_strerror(c.second) + "\n");
-      EXPECT_EQ(r.status, status_not_run) << c.first;
+      EXPECT_EQ(r.status, status_not_judged) << c.first;
     }
   EXPECT_NE(access((dir + "/missing").c_str(), F_OK), 0);
   EXPECT_NE(access(path.c_str(), F_OK), 0) << "TMPDIR was used instead";
@@ -344,7 +344,7 @@ TEST_F(CheckRun, SaysWhenTheTempDirIsGone) {
   EXPECT_EQ(r.err.rfind("Error, cannot use the directory " + shown_dir + ": ", 0), 0u)
       << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
@@ -378,18 +378,18 @@ TEST_P(LostOutput, IsReported) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LostOutput,
     ::testing::Values(
-        lost_output_case{"closed", to_closed, {}, nullptr, EBADF, status_not_run},
-        lost_output_case{"full", to_full_device, {}, nullptr, ENOSPC, status_not_run},
+        lost_output_case{"closed", to_closed, {}, nullptr, EBADF, status_not_judged},
+        lost_output_case{"full", to_full_device, {}, nullptr, ENOSPC, status_not_judged},
         lost_output_case{"broken_pipe", to_broken_pipe, {}, nullptr, EPIPE,
-                         status_not_run},
+                         status_not_judged},
         lost_output_case{"closed_after_a_failed_probe", to_closed, {},
                          "eof_past_4g", EBADF, 1},
         lost_output_case{"full_after_a_failed_probe", to_full_device, {},
                          "eof_past_4g", ENOSPC, 1},
         lost_output_case{"version_full", to_full_device, {"--version"}, nullptr,
-                         ENOSPC, status_not_run},
+                         ENOSPC, status_not_judged},
         lost_output_case{"help_broken_pipe", to_broken_pipe, {"--help"}, nullptr,
-                         EPIPE, status_not_run}),
+                         EPIPE, status_not_judged}),
     [](const ::testing::TestParamInfo<lost_output_case>& info) {
       return std::string(info.param.name);
     });
@@ -418,7 +418,7 @@ TEST_P(Planted, IsRefusedWithoutWritingAnything) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path + ": " +
                                 GetParam().reason + "\n"));
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
   EXPECT_EQ(read_bytes(victim, 0, 100), "precious");
 }
 
@@ -469,7 +469,7 @@ TEST_F(CheckRun, RefusalWithStandardOutputThrownAwayStillSaysWhy) {
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path +
                                 ": it is not a regular file\n"));
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
 }
 
 TEST_F(CheckRun, DanglingLinkCreatesNothing) {

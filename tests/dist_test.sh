@@ -29,26 +29,19 @@ make_test_file() {
 # The NSPR that scripts/prepare-target gets for a target: its libraries' folder.
 nspr_libs() { echo "$(scripts/prepare-target "$1" | sed -n 1p)/lib"; }
 
-# Prints the command that runs a program of the triplet here.
+# The command that runs a program of the release here, from the release
+# table's last column.
 runner() {
-  local triplet=$1 target=$2 libs
-  [ "$triplet" = x86_64-linux-gnu ] || libs=$(nspr_libs "$target")
-  case $triplet in
-    x86_64-linux-gnu) echo "" ;;
-    i686-linux-gnu | x86_64-linux-musl) echo "env LD_LIBRARY_PATH=$libs" ;;
-    arm-linux-gnueabihf) echo "qemu-arm -L /usr/$triplet -E LD_LIBRARY_PATH=$libs" ;;
-    aarch64-linux-gnu | s390x-linux-gnu)
-      echo "qemu-${triplet%%-*} -L /usr/$triplet -E LD_LIBRARY_PATH=$libs" ;;
-    aarch64-linux-musl) echo "qemu-aarch64 -E LD_LIBRARY_PATH=$libs" ;;
-    # The user's own NSPR DLLs go beside the .exe.
-    i686-w64-mingw32) echo "env WINEPREFIX=$work/wine32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine" ;;
-    x86_64-w64-mingw32) echo "env WINEPREFIX=$work/wine64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= /usr/lib/wine/wine64" ;;
-  esac
+  local words=$runs
+  [[ $words != *@LIBS@* ]] || words=${words//@LIBS@/$(nspr_libs "$target")}
+  echo "${words//@WORK@/$work}"
 }
 
+# The program's last lines, naming the test file $1.
 notice() {
-  printf '%s\n' "----------------------------------------------------" \
-    "Please delete file $1" "----------------------------------------------------"
+  local text
+  text=$(<tests/deletion_notice.txt)
+  printf '%s%s%s\n' "${text%%@PATH@*}" "$1" "${text#*@PATH@}"
 }
 
 check_release() {
@@ -90,7 +83,7 @@ check_release() {
     shown="$given\\testlargefile.txt"
   fi
   # shellcheck disable=SC2046
-  out=$($(runner "$triplet" "$target") "$program" "$given" </dev/null 2>"$work/err" | tr -d '\r')
+  out=$($(runner) "$program" "$given" </dev/null 2>"$work/err" | tr -d '\r')
   status=$?
   [ "$out" = "$(notice "$shown")" ] || { fail "its output was: $out $(cat "$work/err")"; return; }
   [ "$status" = 0 ] || { fail "its status was $status"; return; }
@@ -99,7 +92,7 @@ check_release() {
   passed=$((passed + 1))
 }
 
-while IFS='|' read -r triplet target minimum; do
+while IFS='|' read -r triplet target minimum runs; do
   check_release
 done < <(scripts/build-dist --table)
 

@@ -33,9 +33,11 @@ FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fu
 CASES
 )
 
+# The program's last lines, naming the test file $1.
 notice() {
-  printf '%s\n' "----------------------------------------------------" \
-    "Please delete file $1" "----------------------------------------------------"
+  local text
+  text=$(<tests/deletion_notice.txt)
+  printf '%s%s%s\n' "${text%%@PATH@*}" "$1" "${text#*@PATH@}"
 }
 eof_past_4g="Error, could not read the byte at offset 0x10000000f
 Got end of file

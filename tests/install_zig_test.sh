@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install-zig test: $*"; exit 1; }
 
-cp "$scripts/install-zig" "$scripts/install-deps" "$work/"
+cp "$scripts/install-zig" "$scripts/install-deps" "$scripts/cache-dir" "$work/"
 other=sha512-$(printf 'another tarball' | openssl dgst -sha512 -binary | openssl base64 -A)
 sed -i "s|^integrity=.*|integrity=$other|" "$work/install-zig"
 grep -q "^integrity=$other\$" "$work/install-zig" || fail "the copy pins no other hash"

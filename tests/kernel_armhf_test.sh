@@ -16,8 +16,8 @@ host_build=$(cd "$2" && pwd)
 # Each NSPR's folder in the guest, the host runner's words for it, and where
 # its libraries come from.
 nsprs=(
-  "debian --target=kernel-armhf --nspr=large_files"
-  "nolfs --target=kernel-armhf-nolfs --nspr=open_refused"
+  "debian --calls=debian_32bit --nspr=large_files"
+  "nolfs --calls=no_large_files_armhf --nspr=open_refused"
 )
 cases=(
   "version --version"

@@ -40,7 +40,7 @@ std::vector<std::string> scratch_left(const std::string& dir) {
 // gives it: a change in NSPR shows here as a failure.
 TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
   const int group = nspr_group();
-  ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
+  ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
   const nspr_verdict& probes = nspr_verdict_here();
   for (const bool all : {false, true}) {
     run_options options;
@@ -65,7 +65,7 @@ TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
 // test file exactly as it was.
 TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   const int group = nspr_group();
-  ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
+  ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
   const nspr_verdict& probes = nspr_verdict_here();
   make_sparse_test_file(path);
   struct stat before, after;

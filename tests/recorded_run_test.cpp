@@ -29,7 +29,7 @@ class RecordedRun : public ::testing::Test {
     if (recorded_dir().empty())
       GTEST_SKIP() << "no --recorded=DIR";
     group = nspr_group();
-    ASSERT_GE(group, 0) << "no verdicts for the target " << target_name();
+    ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
     const std::string folder = recorded_dir().substr(recorded_dir().rfind('/') + 1);
     library = "/" + folder + "/libnspr4.so";
     shown_path = recorded("tmpdir") + "testlargefile.txt";

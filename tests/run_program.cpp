@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload, nspr = "large_files", target = "native", recorded;
+std::string program, preload, nspr = "large_files", calls, libc = "glibc", recorded;
 std::vector<std::string> emulator;
 bool sanitized = false;
 
@@ -188,7 +188,8 @@ void take_program_arguments(int argc, char** argv) {
       {"--preload=", &preload},
       {"--emulator=", &emulator_words},
       {"--nspr=", &nspr},
-      {"--target=", &target},
+      {"--calls=", &calls},
+      {"--libc=", &libc},
       {"--recorded=", &recorded}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -202,7 +203,7 @@ void take_program_arguments(int argc, char** argv) {
 
 const std::string& nspr_kind() { return nspr; }
 
-const std::string& target_name() { return target; }
+const std::string& call_verdicts() { return calls; }
 
 const std::string& recorded_dir() { return recorded; }
 
@@ -249,7 +250,7 @@ std::string program_strerror(int error) {
   // Where musl's words differ from glibc's, for the errors the cases meet.
   const std::pair<int, const char*> musl_words[] = {
       {EIO, "I/O error"}, {EOVERFLOW, "Value too large for data type"}};
-  if (target.rfind("musl", 0) == 0)
+  if (libc == "musl")
     for (const auto& w : musl_words)
       if (w.first == error)
         return w.second;

@@ -51,7 +51,8 @@ struct running_program {
 // Takes the program under test from --program=PATH, the libraries to preload
 // for faults from --preload=PATH[:PATH...], the command that runs the
 // program from --emulator="WORDS", the kind of NSPR it was built with from
-// --nspr=KIND, the name of its build's target from --target=NAME,
+// --nspr=KIND, the column of verdicts on its other large-file calls from
+// --calls=COLUMN, its C library from --libc=NAME where it is not glibc,
 // --sanitized for a program built with a sanitizer, and the folder of runs
 // made elsewhere from --recorded=DIR, once gtest has removed its own
 // arguments.
@@ -61,9 +62,9 @@ void take_program_arguments(int argc, char** argv);
 // --nspr named a build without them.
 const std::string& nspr_kind();
 
-// The target the program under test was built for: "native" unless --target
-// named another of the Makefile's.
-const std::string& target_name();
+// The column of tests/verdict_table.cpp that the program's NSPR is held to
+// (--calls).
+const std::string& call_verdicts();
 
 // The folder of runs made elsewhere (--recorded); empty when none is given.
 const std::string& recorded_dir();
@@ -111,6 +112,6 @@ program_result run_program(const std::string& tmpdir,
 program_result run_program(const std::string& tmpdir, const char* fault);
 
 // The program's exit status for "could not run the check".
-const int status_not_run = 255;
+const int status_not_judged = 255;
 
 #endif

@@ -154,7 +154,7 @@ TEST_F(CheckRun, UsersOwnShortFileIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path +
                                 ": it is shorter than a test file and does not "
                                 "hold its pattern\n"));
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(read_bytes(path, 0, 200 << 10), text);
   EXPECT_EQ(after.st_mode, before.st_mode);
@@ -203,7 +203,7 @@ TEST_F(CheckRun, FifoMadeBeforeTheProgramsOwnOpenEndsTheRun) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error, will not use " + path + ": it is not a regular file\n");
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
 }
 
 // A file renamed into place between the preparation and the NSPR open holds
@@ -220,7 +220,7 @@ TEST_F(CheckRun, FileSwappedAtTheNsprOpenIsRefusedUnprobed) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error, will not use " + path +
                        ": it was replaced after it was prepared\n");
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
   EXPECT_NE(access((path + ".swap").c_str(), F_OK), 0) << "no swap happened";
 }
 
@@ -251,7 +251,7 @@ TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
     EXPECT_EQ(r.err, "Error, will not use " + shared +
                          ": others can write it and it is not sticky; mount it "
                          "with a umask such as 022, or give another directory\n");
-    EXPECT_EQ(r.status, status_not_run);
+    EXPECT_EQ(r.status, status_not_judged);
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "created in spite of it";
   }
 }

@@ -8,20 +8,22 @@
 
 namespace {
 
-// The builds whose NSPRs do the same with their other large-file calls, as
-// measured here, in the order of the columns below. The kernel-armhf builds
-// are the armhf program under a real 32-bit ARM kernel, where qemu-user runs
-// it on this machine's 64-bit one. A 32-bit NSPR without large files makes a
-// 64-bit size out of a 32-bit one and whatever lies beside it: the word
-// beside it differs from i386 to armhf.
-const std::vector<std::vector<std::string>> nspr_groups = {
-    {"native", "clang", "asan", "arm64", "s390x"},  // Debian's, 64-bit Linux
-    {"nolfs", "musl-as-built", "musl-arm64-as-built"},  // no large files, 64-bit
-    {"i386", "armhf", "kernel-armhf"},              // Debian's, 32-bit Linux
-    {"nolfs-i386"},                                 // no large files, 32-bit
-    {"win32", "win64"},                             // from its sources
-    {"musl", "musl-arm64"},                         // musl, with large files
-    {"kernel-armhf-nolfs"},  // no large files, 32-bit ARM kernel
+// The kinds of NSPR that do the same with their other large-file calls, as
+// measured here, in the order of the columns of call_rows. A build's
+// toolchain file names its column (CALL_VERDICTS), which reaches the runner
+// as --calls. The two armhf columns taken under a real 32-bit ARM kernel
+// (tests/kernel_armhf_test.sh), where qemu-user runs the program on this
+// machine's 64-bit one, are the 32-bit Debian one and no_large_files_armhf.
+// A 32-bit NSPR without large files makes a 64-bit size out of a 32-bit one
+// and whatever lies beside it, which differs from i386 to armhf.
+const char* const columns[] = {
+    "debian_64bit",          // native, clang, asan, arm64, s390x
+    "no_large_files_64bit",  // nolfs, and musl's NSPR as its sources build it
+    "debian_32bit",          // i386, armhf
+    "no_large_files_i386",   // nolfs-i386
+    "windows",               // win32, win64, built from NSPR's sources
+    "musl_large_files",      // musl, musl-arm64
+    "no_large_files_armhf",  // armhf under a 32-bit ARM kernel
 };
 
 const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
@@ -31,14 +33,14 @@ const char at_0[] = "got the bytes at 0x0";
 const char i386_size[] = "got 0x100000003039";
 const char armhf_size[] = "got 0x2000001000";
 
-// Each call's line after "ok " or "FAIL ", and per group what the FAIL line
-// says happened, or "" where the call is right.
+// Each call's line after "ok " or "FAIL ", and per column what the FAIL
+// line says happened, or "" where the call is right.
 struct call_row {
   const char* line;
   std::vector<const char*> failures;
 };
 
-const call_row call_verdicts[] = {
+const call_row call_rows[] = {
     {"PR_CreateFileMap of 0x140000000 bytes",
      {"", "", overflow, not_opened, "", "refused (PR_FILE_TOO_BIG_ERROR)", not_opened}},
     {"PR_MemMap at 0x100000000", {at_0, at_0, at_0, not_opened, "", at_0, not_opened}},
@@ -68,16 +70,15 @@ const call_row call_verdicts[] = {
 }  // namespace
 
 int nspr_group() {
-  for (std::size_t g = 0; g < nspr_groups.size(); ++g)
-    for (const std::string& target : nspr_groups[g])
-      if (target == target_name())
-        return static_cast<int>(g);
+  for (std::size_t c = 0; c < sizeof columns / sizeof columns[0]; ++c)
+    if (call_verdicts() == columns[c])
+      return static_cast<int>(c);
   return -1;
 }
 
 std::string calls_output(int group) {
   std::string text = "Checking NSPR ...\n";
-  for (const call_row& row : call_verdicts) {
+  for (const call_row& row : call_rows) {
     const std::string failure = row.failures[static_cast<std::size_t>(group)];
     text += (failure.empty() ? "ok " : "FAIL ") + std::string(row.line) +
             (failure.empty() ? "" : ": " + failure) + "\n";

@@ -6,7 +6,8 @@
 
 #include <string>
 
-// The column of this build's target (--target); -1 when no column names it.
+// The column of verdicts this build is held to (--calls); -1 when there is
+// no such column.
 int nspr_group();
 
 // What --all writes after the probes, for the column: the line naming what is

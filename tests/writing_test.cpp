@@ -220,7 +220,7 @@ TEST_P(WritingStopped, IsShownWithItsCause) {
     else
       EXPECT_EQ(r.err, line + "\n");
     EXPECT_EQ(r.out, output());
-    EXPECT_EQ(r.status, status_not_run);
+    EXPECT_EQ(r.status, status_not_judged);
   }
 }
 
@@ -301,7 +301,7 @@ TEST_F(CheckRun, TooLittleMemoryForTheBuffersIsSaid) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Error, could not write " + path +
                        ": not enough memory for its buffers\n");
-  EXPECT_EQ(r.status, status_not_run);
+  EXPECT_EQ(r.status, status_not_judged);
 }
 
 // Runs started together write the file once: one writes, the others wait for

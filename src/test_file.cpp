@@ -1,4 +1,4 @@
-#include "pattern_file.h"
+#include "test_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,6 @@ const char test_file_name[] = "testlargefile.txt";
 
 namespace {
 
-const std::size_t pattern_period = 256;
 // Handed to the stream a megabyte at a time, through a buffer of the same
 // size, so that the writing goes at the file system's own pace. A whole
 // number of periods, so that a piece may start at any offset in the pattern.
@@ -39,7 +38,7 @@ bool allocate(buffers* b) {
   if (!b->stream || !b->piece)
     return false;
   for (std::size_t i = 0; i < piece_size; ++i)
-    b->piece[i] = static_cast<char>(i % pattern_period);
+    b->piece[i] = static_cast<char>(pattern_byte(i));
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "pattern_file.h"
+#include "test_file.h"
 
 #include <atomic>
 #include <chrono>

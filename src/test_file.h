@@ -1,17 +1,15 @@
-#ifndef NSPR_LARGEFILE_CHECK_PATTERN_FILE_H
-#define NSPR_LARGEFILE_CHECK_PATTERN_FILE_H
+#ifndef NSPR_LARGEFILE_CHECK_TEST_FILE_H
+#define NSPR_LARGEFILE_CHECK_TEST_FILE_H
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "safe_file.h"
+#include "test_pattern.h"
 
-// Name of the test file in the temporary directory.
+// Name of the test file in the directory it is made in.
 extern const char test_file_name[];
-
-// 5 GiB: long enough that reads just past 4 GiB need offsets of over 32 bits.
-const std::uint64_t test_file_length = 0x140000000;
 
 // How long a run waits for a lock held on a file that does not grow.
 const std::chrono::seconds stalled_lock_limit(60);
@@ -33,8 +31,8 @@ struct preparation {
   std::uint64_t length;
 };
 
-// Makes the file at path hold at least `length` bytes of the pattern in which
-// the byte at offset o is o mod 256: creates it when missing, completes it from
+// Makes the file at path hold at least `length` bytes of the test file's
+// pattern: creates it when missing, completes it from
 // its current length when shorter, and leaves a long enough file alone without
 // reading it or taking its lock. A short file is completed only when what it
 // holds is the pattern, and is replaced by a new one when others may have

@@ -1,0 +1,34 @@
+#ifndef NSPR_LARGEFILE_CHECK_PROBES_H
+#define NSPR_LARGEFILE_CHECK_PROBES_H
+
+#include <cstdint>
+#include <string>
+
+#include "exit_status.h"
+#include "safe_file.h"
+
+// The file the probes read, as it was prepared.
+struct probe_target {
+  std::string path;
+  file_id id;                   // the file prepared at path, and no other
+  std::uint64_t length;         // its length then
+  bool short_is_a_finding;      // the end of the file below a probe is
+                                // NSPR's platform failing, not the file's
+};
+
+enum probes_outcome {
+  probed,                // the probes ran, each added to the tally
+  refused_as_too_large,  // NSPR would not open the file: a failure on NSPR
+  not_probed,            // another refusal, or another file at the path:
+                         // said on standard error, and nothing judged
+};
+
+// Opens the file through NSPR, read-only, and runs the probe table on it:
+// single bytes just past 64 KiB, then just past 4 GiB, each seek and read
+// proven on the file's own position and each byte against the pattern, with
+// a report on standard output for each probe that fails. A wrong byte that
+// the file itself holds, or the end of a file cut short since it was
+// prepared, is the file's fault and said on standard error.
+probes_outcome run_probes(const probe_target& target, tally* probes);
+
+#endif
