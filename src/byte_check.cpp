@@ -4,10 +4,13 @@
 #include <iostream>
 #include <prerror.h>
 
+#include "test_pattern.h"
+
 namespace {
 
+// The probes' offsets are never negative.
 unsigned expected_at(PRInt64 offset) {
-  return static_cast<unsigned>(offset % 256);
+  return pattern_byte(static_cast<std::uint64_t>(offset));
 }
 
 // The first line keeps whatever letter case earlier reports left behind.

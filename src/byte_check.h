@@ -3,13 +3,15 @@
 
 #include <prtypes.h>
 
-// Judges the results of the probes against the test file's pattern, where the
-// byte at offset o holds o mod 256. Each returns true when the probe passed and
-// otherwise writes a three-line report to standard output.
+// The byte check and the probes' reports: each judges what a probe got
+// against the test file's pattern or the position it should have, returns
+// true when the probe passed, and otherwise writes a three-line report to
+// standard output.
 //
 // The reports leave standard output in upper-case hexadecimal with fill '0',
 // so the offset in the first line of every report after the first one is
-// written in upper case.
+// written in upper case. That is the report's expected form, kept on
+// purpose: the first report's offset is in lower case, later ones are not.
 
 // value is the byte read from offset.
 bool check_byte(unsigned char value, PRInt64 offset);

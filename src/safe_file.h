@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <string>
 
-// The temporary directory may be shared, so anyone could have planted a link
-// or some other object at the test file's name. These look at the path and at
-// the opened file without following links, and give the reason to refuse it:
+// The directory used (the temporary one, or one given) may be shared, so
+// anyone could have planted a link or some other object at the test file's
+// name. These look at the path and at the opened file without following
+// links, and give the reason to refuse it:
 // "it is a symbolic link", "it is not a regular file", "it belongs to another
 // user" or "it has other hard links".
 

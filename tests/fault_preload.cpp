@@ -52,9 +52,11 @@ namespace {
 const char test_file_name[] = "testlargefile.txt";
 const std::int64_t four_gib = std::int64_t{1} << 32;
 
+// FAULT names one fault, or several separated by commas.
 bool fault_is(const char* name) {
-  const char* fault = std::getenv("FAULT");
-  return fault && std::strcmp(fault, name) == 0;
+  const char* faults = std::getenv("FAULT");
+  return faults && (std::string(",") + faults + ",").find(std::string(",") + name + ",") !=
+                       std::string::npos;
 }
 
 // The program's scratch files are "nspr-largefile-check-" and six more.
@@ -137,6 +139,17 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
 }  // namespace
 
 extern "C" {
+
+// No scratch file can be made: as on a read-only file system.
+int mkostemp(char* name, int flags) {
+  static auto real_mkostemp = real<int (*)(char*, int)>("mkostemp");
+  return fault_is("scratch_erofs") ? fail(EROFS) : real_mkostemp(name, flags);
+}
+
+int mkostemp64(char* name, int flags) {
+  static auto real_mkostemp64 = real<int (*)(char*, int)>("mkostemp64");
+  return fault_is("scratch_erofs") ? fail(EROFS) : real_mkostemp64(name, flags);
+}
 
 ssize_t read(int fd, void* buf, size_t count) {
   static auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");

@@ -85,6 +85,57 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
+// One rule for the status: a failure proven on NSPR gives 1 whatever else
+// happened; otherwise a check that could not be judged gives 255. Calls that
+// cannot run for want of a scratch file leave the probes' reports and the
+// notice in place, and their line says why.
+struct status_rule_case {
+  const char* name;
+  const char* fault;
+  std::vector<byte_override> wrong;  // in the test file
+  const char* said;                  // on standard error
+  int status;                        // with an NSPR that has large files
+};
+
+class StatusRule : public CheckRun,
+                   public ::testing::WithParamInterface<status_rule_case> {};
+
+TEST_P(StatusRule, PutsNsprsFailureFirst) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const status_rule_case& c = GetParam();
+  const nspr_verdict& probes = nspr_verdict_here();
+  if (!probes.opened)
+    GTEST_SKIP() << "NSPR refuses the test file: no probes to keep";
+  make_sparse_test_file(path, c.wrong);
+  run_options options;
+  options.args = {"--all"};
+  options.fault = c.fault;
+  const program_result r = run_program(dir, options);
+  EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  const std::string notice = deletion_notice(shown_path);
+  EXPECT_EQ(r.out.size() >= notice.size() &&
+                r.out.compare(r.out.size() - notice.size(), notice.size(), notice) == 0,
+            true)
+      << r.out;
+  EXPECT_EQ(r.status, probes.status == 1 ? 1 : c.status);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusRule,
+    ::testing::Values(
+        status_rule_case{"no_scratch_file", "scratch_erofs", {},
+                         "could not create a scratch file in ", status_not_judged},
+        status_rule_case{"no_scratch_file_and_a_seek_that_lies",
+                         "scratch_erofs,seek_lying", {},
+                         "could not create a scratch file in ", 1},
+        // Every kind of NSPR fails at least one of the calls.
+        status_rule_case{"damaged_file_and_failed_calls", nullptr, {{0x1000F, 0xAB}},
+                         "it is damaged", 1}),
+    [](const ::testing::TestParamInfo<status_rule_case>& info) {
+      return std::string(info.param.name);
+    });
+
 // Waits until the stall_at_scratch_open fault holds the program; returns the
 // scratch file's path.
 std::string wait_for_stall(const std::string& dir) {
