@@ -1,8 +1,8 @@
 #include "byte_check.h"
 
-#include <iomanip>
-#include <iostream>
+#include <cstdio>
 #include <prerror.h>
+#include <string>
 
 #include "test_pattern.h"
 
@@ -13,69 +13,59 @@ unsigned expected_at(PRInt64 offset) {
   return pattern_byte(static_cast<std::uint64_t>(offset));
 }
 
-// The first line keeps whatever letter case earlier reports left behind.
-void begin_report(const char* what, PRInt64 offset) {
-  std::cout << "Error, " << what << " offset 0x" << std::hex << offset
-            << std::endl;
-  std::cout << "Got " << std::uppercase << std::setfill('0') << std::hex;
+// A byte as two hexadecimal digits, a position or offset as many as it takes,
+// in upper case, as the reports' second and third lines have them.
+std::string byte_text(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
 }
 
-void report_expected_byte(PRInt64 offset) {
-  std::cout << "Should be 0x" << std::setw(2) << expected_at(offset)
-            << std::endl;
+std::string hex_text(PRInt64 value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
 }
 
-void report_nspr_error() {
+std::string nspr_error_text() {
   const PRErrorCode code = PR_GetError();
   const char* name = PR_ErrorToName(code);
-  std::cout << "error ";
-  if (name)
-    std::cout << name << std::endl;
-  else
-    std::cout << std::dec << code << std::hex << std::endl;
+  return "error " + (name ? std::string(name) : std::to_string(code));
 }
 
 }  // namespace
 
-bool check_byte(unsigned char value, PRInt64 offset) {
+bool check_byte(unsigned char value, PRInt64 offset, finding* f) {
   if (value == expected_at(offset))
     return true;
-  begin_report("not the expected value at", offset);
-  std::cout << "0x" << std::setw(2) << unsigned{value} << std::endl;
-  report_expected_byte(offset);
+  *f = finding{"not the expected value at", offset, byte_text(value),
+               byte_text(expected_at(offset))};
   return false;
 }
 
-bool check_read(PRInt32 result, PRInt64 offset) {
+bool check_read(PRInt32 result, PRInt64 offset, finding* f) {
   if (result == 1)
     return true;
-  begin_report("could not read the byte at", offset);
-  if (result == 0)
-    std::cout << "end of file" << std::endl;
-  else
-    report_nspr_error();
-  report_expected_byte(offset);
+  *f = finding{"could not read the byte at", offset,
+               result == 0 ? "end of file" : nspr_error_text(),
+               byte_text(expected_at(offset))};
   return false;
 }
 
-bool check_seek(PRInt64 answer, PRInt64 position, PRInt64 offset) {
+bool check_seek(PRInt64 answer, PRInt64 position, PRInt64 offset, finding* f) {
   if (answer == offset && position == offset)
     return true;
-  begin_report("could not seek to", offset);
-  if (answer == -1)
-    report_nspr_error();
-  else
-    std::cout << "position 0x" << (position != offset ? position : answer)
-              << std::endl;
-  std::cout << "Should be 0x" << offset << std::endl;
+  *f = finding{"could not seek to", offset,
+               answer == -1 ? nspr_error_text()
+                            : "position " + hex_text(position != offset ? position : answer),
+               hex_text(offset)};
   return false;
 }
 
-bool check_advance(PRInt64 position, PRInt64 expected, PRInt64 offset) {
+bool check_advance(PRInt64 position, PRInt64 expected, PRInt64 offset, finding* f) {
   if (position == expected)
     return true;
-  begin_report("the read did not advance the position by one at", offset);
-  std::cout << "position 0x" << position << std::endl;
-  std::cout << "Should be 0x" << expected << std::endl;
+  *f = finding{"the read did not advance the position by one at", offset,
+               "position " + hex_text(position), hex_text(expected)};
   return false;
 }

@@ -14,7 +14,8 @@ namespace {
 const char program_name[] = "nspr-largefile-check";
 
 const char usage_text[] =
-    "Usage: nspr-largefile-check [--all] [--quick] [--] [DIRECTORY]\n"
+    "Usage: nspr-largefile-check [--all] [--quick] [--format=FORMAT] [--]\n"
+    "                            [DIRECTORY]\n"
     "       nspr-largefile-check --help | --version\n"
     "\n"
     "Checks that NSPR reads large files right on this platform: that a seek\n"
@@ -39,6 +40,10 @@ const char usage_text[] =
     "      --quick    run the probes on a sparse scratch file instead of the\n"
     "                 test file: nothing is left, and no 5 GiB are written, so\n"
     "                 it does not show that the file system holds 5 GiB\n"
+    "      --format=FORMAT\n"
+    "                 how standard output shows the results: text (the\n"
+    "                 default), tap (TAP version 14, for test harnesses) or\n"
+    "                 json (one document, for scripts)\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the program's version, NSPR's, and the NSPR\n"
     "                 library in use, and exit\n"
@@ -74,6 +79,24 @@ bool take_run_option(const char* arg, check_options* options) {
   return false;
 }
 
+const char format_option[] = "--format=";
+
+bool is_format(const char* arg) {
+  return std::strncmp(arg, format_option, sizeof format_option - 1) == 0;
+}
+
+// The format that arg names after "--format="; false when it names none.
+bool take_format(const char* arg, report_format* format) {
+  const std::pair<const char*, report_format> names[] = {
+      {"text", format_text}, {"tap", format_tap}, {"json", format_json}};
+  for (const auto& name : names)
+    if (std::strcmp(arg + sizeof format_option - 1, name.first) == 0) {
+      *format = name.second;
+      return true;
+    }
+  return false;
+}
+
 int usage_error(const std::string& what) {
   std::cerr << program_name << ": " << what << " (see " << program_name
             << " --help)" << std::endl;
@@ -91,9 +114,9 @@ void print_version() {
 
 bool read_arguments(int argc, char** argv, check_options* options,
                     int* status) {
-  *options = check_options{nullptr, false, false};
+  *options = check_options{nullptr, false, false, format_text};
   const char** directory = &options->directory;
-  bool help = false, answer = false, options_ended = false;
+  bool help = false, answer = false, options_ended = false, format_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool option = !options_ended && arg[0] == '-' && arg[1] != '\0';
@@ -101,6 +124,13 @@ bool read_arguments(int argc, char** argv, check_options* options,
       options_ended = true;
     } else if (option && take_run_option(arg, options)) {
       continue;
+    } else if (option && is_format(arg)) {
+      if (!take_format(arg, &options->format)) {
+        *status = usage_error("unknown format '" + std::string(arg + sizeof format_option - 1) +
+                              "' (text, tap or json)");
+        return false;
+      }
+      format_given = true;
     } else if (option && (is_help(arg) || is_version(arg))) {
       help = help || is_help(arg);
       answer = true;
@@ -117,7 +147,7 @@ bool read_arguments(int argc, char** argv, check_options* options,
   }
   if (!answer)
     return true;
-  if (*directory || options->all || options->quick) {
+  if (*directory || options->all || options->quick || format_given) {
     *status = usage_error(*directory ? "--help and --version take no directory"
                                      : "--help and --version take no other option");
     return false;

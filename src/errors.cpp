@@ -18,11 +18,15 @@ std::string nspr_error_name() {
   return name ? name : "error " + std::to_string(code);
 }
 
-void report_nspr_open_failure(const std::string& path) {
-  std::string text = "could not open " + path + " through NSPR: " + nspr_error_name();
-  if (const PRInt32 os_error = PR_GetOSError())
-    text += " (" + os_error_text(os_error) + ")";
-  print_error(text);
+std::string nspr_system_error() {
+  const PRInt32 os_error = PR_GetOSError();
+  return os_error ? os_error_text(os_error) : "";
+}
+
+std::string nspr_open_failure(const std::string& path) {
+  const std::string system = nspr_system_error();
+  return "could not open " + path + " through NSPR: " + nspr_error_name() +
+         (system.empty() ? "" : " (" + system + ")");
 }
 
 bool output_lost() {

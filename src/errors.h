@@ -12,8 +12,13 @@ void print_error(const std::string& text);
 // NSPR's name for its last error, or "error N" for a code it has no name for.
 std::string nspr_error_name();
 
-// PR_Open refused the file: NSPR's name for the error and the system's words.
-void report_nspr_open_failure(const std::string& path);
+// The system's words for the error under NSPR's last one; "" when there is
+// none.
+std::string nspr_system_error();
+
+// The line for PR_Open's refusal of the file, after "Error, ": NSPR's name
+// for the error and the system's words.
+std::string nspr_open_failure(const std::string& path);
 
 // Standard output that could not be written is no success: says so, and
 // returns true.

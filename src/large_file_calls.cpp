@@ -198,7 +198,7 @@ std::string file_info32(const scratch_file& s, PRFileDesc*, PRInt64 size) {
   return exact_or_refused(got ? info.size : -1, size);
 }
 
-struct call_check {
+struct call_row {
   const char* call;
   const char* concerns;  // the words before the offset or size
   PRInt64 at;
@@ -213,7 +213,7 @@ const PRInt64 full = static_cast<PRInt64>(scratch_length);
 const PRIntn no_descriptor = -1;
 
 // The small file's sizes come last: they cut the scratch short.
-const call_check call_table[] = {
+const call_row call_table[] = {
     {"PR_CreateFileMap", "of", full, " bytes", full, PR_RDONLY, create_file_map},
     {"PR_MemMap", "at", 0x100000000, "", full, PR_RDONLY, map_page},
     {"PR_MemMap", "at", 0x80000000, "", full, PR_RDONLY, map_page},
@@ -232,7 +232,7 @@ const call_check call_table[] = {
     {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
 };
 
-std::string run_call_check(const scratch_file& s, const call_check& c) {
+std::string run_call_check(const scratch_file& s, const call_row& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
     return "the scratch file could not be made " + hex(c.length) + " bytes long";
   if (c.open_flags == no_descriptor)
@@ -245,21 +245,48 @@ std::string run_call_check(const scratch_file& s, const call_check& c) {
   return what;
 }
 
+
+// The check's name: the call, and the offset or size it concerns.
+check_record call_record(const call_row& c) {
+  check_record check;
+  check.kind = call_check;
+  check.name = std::string(c.call) + " " + c.concerns + " " + hex(c.at) + c.after;
+  check.offset = c.at;
+  check.result = check_not_run;
+  return check;
+}
+
+// The name of NSPR's error in a failure's words, such as "refused
+// (PR_BUFFER_OVERFLOW_ERROR)"; "" when it names none.
+std::string nspr_error_in(const std::string& what) {
+  const std::size_t start = what.find("(PR_");
+  const std::size_t end = what.find(')', start);
+  return start == std::string::npos || end == std::string::npos
+             ? ""
+             : what.substr(start + 1, end - start - 1);
+}
+
 }  // namespace
 
-tally check_large_file_calls(const scratch_file& scratch) {
+tally check_large_file_calls(const scratch_file& scratch, run_report* report) {
   tally calls;
-  // Once standard output is lost, no verdict can be read: the calls stop, so
-  // that errno still says why.
-  for (const call_check& c : call_table) {
-    if (!std::cout)
-      break;
-    const std::string what = run_call_check(scratch, c);
-    std::cout << (what.empty() ? "ok " : "FAIL ") << c.call << " " << c.concerns
-              << " " << hex(c.at) << c.after << (what.empty() ? "" : ": " + what)
-              << std::endl;
-    calls.failed += !what.empty();
+  for (const call_row& c : call_table) {
+    check_record check = call_record(c);
+    // Once standard output is lost, no verdict can be read: the calls stop, so
+    // that errno still says why.
+    if (std::cout) {
+      check.failure = run_call_check(scratch, c);
+      check.result = check.failure.empty() ? check_passed : check_failed;
+      check.nspr_error = nspr_error_in(check.failure);
+      calls.failed += !check.failure.empty();
+    }
+    report_check(report, check);
   }
   calls.on_nspr = calls.failed > 0;
   return calls;
+}
+
+void skip_large_file_calls(run_report* report) {
+  for (const call_row& c : call_table)
+    report_check(report, call_record(c));
 }

@@ -1,4 +1,3 @@
-#include <iostream>
 #include <string>
 
 #include "command_line.h"
@@ -7,6 +6,7 @@
 #include "exit_status.h"
 #include "large_file_calls.h"
 #include "probes.h"
+#include "report.h"
 #include "scratch_file.h"
 #include "temp_dir.h"
 #include "test_file.h"
@@ -14,91 +14,108 @@
 
 namespace {
 
-// The directory given, or else the user's temporary directory; false, with
-// its line said, when there is none to use.
-bool find_dir(const char* given, std::string* dir) {
+// A reason the run cannot go on: said on standard error, and kept as the
+// report's reason where it ends the run.
+bool refuse(const std::string& why, run_report* report) {
+  print_error(why);
+  report_not_judged(report, why);
+  return false;
+}
+
+// The directory given, or else the user's temporary directory.
+bool find_dir(const char* given, std::string* dir, run_report* report) {
   std::string path, why;
   if (given)
     path = given;
   else if (!user_temp_dir(&path))
-    why = "the system names no temporary directory";
-  if (why.empty() && usable_dir(path, dir, &why))
-    return true;
-  print_error(why);
-  return false;
+    return refuse("the system names no temporary directory", report);
+  return usable_dir(path, dir, &why) || refuse(why, report);
 }
 
-bool make_scratch(const std::string& dir, scratch_file* scratch) {
-  std::string why;
-  if (!create_scratch(dir, scratch_length, scratch, &why)) {
-    print_error("could not create a scratch file in " + dir + ": " + why);
+bool make_scratch(const std::string& dir, scratch_file* scratch, std::string* why) {
+  if (!create_scratch(dir, scratch_length, scratch, why)) {
+    *why = "could not create a scratch file in " + dir + ": " + *why;
     return false;
   }
   if (lay_out_scratch(*scratch))
     return true;
-  print_error("could not write the scratch file " + scratch->path);
+  *why = "could not write the scratch file " + scratch->path;
   remove_scratch(scratch);
   return false;
 }
 
 // With --all: NSPR's other large-file calls, on a laid-out scratch file.
 void check_calls(const std::string& dir, const scratch_file& scratch,
-                 run_result* result) {
-  std::cout << "Checking " << judged_nspr(dir) << std::endl;
-  result->calls = check_large_file_calls(scratch);
-}
-
-void print_deletion_notice(const std::string& path) {
-  const char rule[] = "----------------------------------------------------";
-  std::cout << rule << std::endl;
-  std::cout << "Please delete file " << path << std::endl;
-  std::cout << rule << std::endl;
+                 run_result* result, run_report* report) {
+  report_calls_heading(report, judged_nspr(dir));
+  result->calls = check_large_file_calls(scratch, report);
 }
 
 // When no scratch file can be made, its line says why the calls went
 // unjudged, and the probes' verdict stands.
-void check_calls_on_own_scratch(const std::string& dir, run_result* result) {
+void check_calls_on_own_scratch(const std::string& dir, run_result* result,
+                                run_report* report) {
   scratch_file scratch;
-  result->calls.unjudged = !make_scratch(dir, &scratch);
-  if (result->calls.unjudged)
-    return;
-  check_calls(dir, scratch, result);
+  std::string why;
+  result->calls.unjudged = !make_scratch(dir, &scratch, &why);
+  if (result->calls.unjudged) {
+    print_error(why);
+    return skip_large_file_calls(report);
+  }
+  check_calls(dir, scratch, result, report);
   remove_scratch(&scratch);
 }
 
 // The probes on the test file, prepared first and left in place; with --all
 // the calls follow on a scratch file of their own.
-void check_test_file(const std::string& dir, bool all, run_result* result) {
-  const std::string path = dir + test_file_name;
-  const preparation prepared = prepare_test_file(path, stderr_is_terminal());
+void check_test_file(const std::string& dir, bool all, run_result* result,
+                     run_report* report) {
+  report->file = dir + test_file_name;
+  const preparation prepared = prepare_test_file(report->file, stderr_is_terminal());
   if (prepared.outcome == file_not_prepared) {
-    print_error(prepared.why);
+    refuse(prepared.why, report);
     return;
   }
+  report->prepared = true;
+  report->how = prepared.written == 0                 ? found_complete
+                : prepared.written < prepared.length ? completed
+                                                      : written;
+  report->bytes_written = prepared.written;
+  report->seconds = prepared.seconds;
   // Short of a limit on file size, a writing that stopped short (a full
   // disk) says nothing about reading large files.
   result->writing_stopped = prepared.outcome == writing_stopped;
-  const probes_outcome probes = run_probes(
-      {path, prepared.id, prepared.length, !result->writing_stopped}, &result->probes);
+  const probes_outcome probes =
+      run_probes({report->file, prepared.id, prepared.length, !result->writing_stopped},
+                 report, &result->probes);
   result->made = probes != not_probed;
   if (result->made && all)
-    check_calls_on_own_scratch(dir, result);
+    check_calls_on_own_scratch(dir, result, report);
   if (probes == probed)
-    print_deletion_notice(path);
+    report_notice(report, report->file);
 }
 
 // With --quick: the probes, and with --all the calls, on a sparse scratch
 // file, which goes again: nothing is left to delete.
-void check_scratch_file(const std::string& dir, bool all, run_result* result) {
+void check_scratch_file(const std::string& dir, bool all, run_result* result,
+                        run_report* report) {
   scratch_file scratch;
   file_id id;
-  if (!make_scratch(dir, &scratch))
+  std::string why;
+  if (!make_scratch(dir, &scratch, &why)) {
+    refuse(why, report);
     return;
-  result->made = id_of_handle(scratch.handle, &id) &&
-                 run_probes({scratch.path, id, scratch_length, true},
-                            &result->probes) != not_probed;
+  }
+  report->file = scratch.path;
+  report->prepared = true;
+  report->how = preparation_kind::scratch;
+  if (!id_of_handle(scratch.handle, &id))
+    refuse("could not identify the scratch file " + scratch.path, report);
+  else
+    result->made = run_probes({scratch.path, id, scratch_length, true}, report,
+                              &result->probes) != not_probed;
   if (result->made && all)
-    check_calls(dir, scratch, result);
+    check_calls(dir, scratch, result, report);
   remove_scratch(&scratch);
 }
 
@@ -110,15 +127,22 @@ int main(int argc, char** argv) {
   int status = status_passed;
   if (!read_arguments(argc, argv, &options, &status))
     return output_lost() ? status_not_judged : status;
-  std::string dir;
+  run_report report;
+  report.format = options.format;
+  begin_report(&report);
   run_result result;
-  if (find_dir(options.directory, &dir))
-    (options.quick ? check_scratch_file : check_test_file)(dir, options.all, &result);
+  if (find_dir(options.directory, &report.directory, &report))
+    (options.quick ? check_scratch_file : check_test_file)(report.directory, options.all,
+                                                          &result, &report);
+  const int failed = result.probes.failed + result.calls.failed;
+  status = exit_status(result);
+  finish_report(&report, status,
+                status == status_not_judged ? "not judged" : verdict_words(failed));
   result.output_lost = output_lost();
   status = exit_status(result);
   // A run that judged nothing has said why, and one whose lines were lost
   // cannot be summed up.
   if (status != status_not_judged && !result.output_lost)
-    tell_verdict(result.probes.failed + result.calls.failed, dir);
+    tell_verdict(failed, report.directory);
   return status;
 }

@@ -45,6 +45,7 @@ struct probed_file {
   PRFileDesc* fd;
   std::int64_t handle;
   const probe_target& target;
+  run_report* report;
   bool cut_short;  // and said so
 };
 
@@ -85,14 +86,32 @@ bool report_if_cut_short(const probed_file& f) {
   return true;
 }
 
-probe_result seek_probe(probed_file* f, PRInt64 offset) {
+// NSPR's words for a call that failed.
+void take_nspr_error(check_record* check) {
+  check->nspr_error = nspr_error_name();
+  check->system_error = nspr_system_error();
+}
+
+void note_position(const probed_file& f, check_record* check) {
+  check->position = native_position_or(f.handle, -1);
+  check->position_known = check->position != -1;
+}
+
+probe_result seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 answer = PR_Seek64(f->fd, offset, PR_SEEK_SET);
+  if (answer == -1)
+    take_nspr_error(check);
   const PRInt64 position = answer == -1 ? answer : native_position_or(f->handle, answer);
   if (position != answer)
     print_error("PR_Seek64 answered position " + offset_text(answer) +
                 ", but the file's own position is " + offset_text(position) +
                 " (read without NSPR)");
-  return check_seek(answer, position, offset) ? probe_passed : probe_failed;
+  note_position(*f, check);
+  finding found;
+  if (check_seek(answer, position, offset, &found))
+    return probe_passed;
+  report_finding(f->report, check, found);
+  return probe_failed;
 }
 
 probe_result end_of_file(probed_file* f, PRInt64 offset) {
@@ -103,17 +122,39 @@ probe_result end_of_file(probed_file* f, PRInt64 offset) {
   return f->cut_short ? file_at_fault : probe_failed;
 }
 
-probe_result read_probe(probed_file* f, PRInt64 offset) {
+probe_result read_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 before = native_position_or(f->handle, offset);
   unsigned char byte = 0;
   const PRInt32 result = PR_Read(f->fd, &byte, 1);
-  if (!check_read(result, offset))
+  if (result == -1)
+    take_nspr_error(check);
+  note_position(*f, check);
+  finding found;
+  if (!check_read(result, offset, &found)) {
+    report_finding(f->report, check, found);
     return result == 0 ? end_of_file(f, offset) : probe_failed;
+  }
   const bool advanced = check_advance(native_position_or(f->handle, before + 1),
-                                      before + 1, offset);
-  if (check_byte(byte, offset))
+                                      before + 1, offset, &found);
+  if (!advanced)
+    report_finding(f->report, check, found);
+  if (check_byte(byte, offset, &found))
     return advanced ? probe_passed : probe_failed;
+  report_finding(f->report, check, found);
   return advanced && report_if_damaged(*f, offset, byte) ? file_at_fault : probe_failed;
+}
+
+// Runs the probe, and reports it as a check of its own.
+probe_result run_probe(probed_file* f, const probe& p) {
+  check_record check;
+  check.offset = p.offset;
+  check.name = (p.operation == seek_to ? "PR_Seek64 to " : "PR_Read of the byte at ") +
+               offset_text(p.offset);
+  const probe_result r = p.operation == seek_to ? seek_probe(f, p.offset, &check)
+                                                : read_probe(f, p.offset, &check);
+  check.result = r == probe_passed ? check_passed : check_failed;
+  report_check(f->report, check);
+  return r;
 }
 
 void add(probe_result r, tally* t) {
@@ -129,30 +170,45 @@ bool is_expected_file(std::int64_t handle, const file_id& expected) {
   return id_of_handle(handle, &opened) && opened == expected;
 }
 
+// A refusal of the file by NSPR: one that says it is too large is the
+// verdict itself, and any other judges nothing.
+probes_outcome refused(const probe_target& target, run_report* report, tally* probes) {
+  const std::string line = nspr_open_failure(target.path);
+  print_error(line);
+  if (PR_GetError() != PR_FILE_TOO_BIG_ERROR) {
+    report_not_judged(report, line);
+    return not_probed;
+  }
+  check_record check;
+  check.kind = open_check;
+  check.name = "PR_Open of " + target.path;
+  check.offset = static_cast<std::int64_t>(target.length);
+  check.result = check_failed;
+  check.failure = "refused";
+  take_nspr_error(&check);
+  report_check(report, check);
+  add(probe_failed, probes);
+  return refused_as_too_large;
+}
+
 }  // namespace
 
-probes_outcome run_probes(const probe_target& target, tally* probes) {
+probes_outcome run_probes(const probe_target& target, run_report* report, tally* probes) {
   // Read-only: the mode matters only to a file that PR_Open would create, and
   // it creates none here. NSPR initialises itself on this first call.
   PRFileDesc* fd = PR_Open(target.path.c_str(), PR_RDONLY, 0777);
-  if (!fd) {
-    // A file NSPR cannot open because it is too large is the verdict itself.
-    const bool too_big = PR_GetError() == PR_FILE_TOO_BIG_ERROR;
-    report_nspr_open_failure(target.path);
-    if (!too_big)
-      return not_probed;
-    add(probe_failed, probes);
-    return refused_as_too_large;
-  }
-  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, false};
+  if (!fd)
+    return refused(target, report, probes);
+  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, report, false};
   if (!is_expected_file(file.handle, target.id)) {
     PR_Close(fd);
-    print_error("will not use " + target.path + ": it was replaced after it was prepared");
+    const std::string line = "will not use " + target.path + ": it was replaced after it was prepared";
+    print_error(line);
+    report_not_judged(report, line);
     return not_probed;
   }
   for (const probe& p : probe_table)
-    add(p.operation == seek_to ? seek_probe(&file, p.offset) : read_probe(&file, p.offset),
-        probes);
+    add(run_probe(&file, p), probes);
   PR_Close(fd);
   return probed;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "report.h"
 #include "safe_file.h"
 
 // The file the probes read, as it was prepared.
@@ -29,6 +30,9 @@ enum probes_outcome {
 // a report on standard output for each probe that fails. A wrong byte that
 // the file itself holds, or the end of a file cut short since it was
 // prepared, is the file's fault and said on standard error.
-probes_outcome run_probes(const probe_target& target, tally* probes);
+// Each probe is a check of the report's; a refusal that judges nothing is the
+// report's reason.
+probes_outcome run_probes(const probe_target& target, run_report* report,
+                          tally* probes);
 
 #endif

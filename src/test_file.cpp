@@ -242,7 +242,12 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
     return ready;
   }
   progress shown = start_progress(show_progress, path, ready.length, length);
+  const std::uint64_t from = ready.length;
+  const auto start = std::chrono::steady_clock::now();
   const int error = append_pattern(out, &ready.length, length, &shown, b);
+  ready.written = ready.length - from;
+  ready.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (error)
     ready.outcome = error == EFBIG ? writing_limited : writing_stopped;
   return ready;

@@ -29,6 +29,9 @@ struct preparation {
   // when the preparation ended.
   file_id id;
   std::uint64_t length;
+  // What this run wrote, and how long that took.
+  std::uint64_t written = 0;
+  double seconds = 0;
 };
 
 // Makes the file at path hold at least `length` bytes of the test file's

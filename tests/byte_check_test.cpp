@@ -1,4 +1,5 @@
 #include "byte_check.h"
+#include "report_writers.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,9 +26,19 @@ void reset_cout() {
   std::cout.fill(' ');
 }
 
+// Runs a check the way a probe does: its finding, if any, is written by the
+// text form's writer.
+bool reported(const std::function<bool(finding*)>& check) {
+  finding f{};
+  const bool passed = check(&f);
+  if (!passed)
+    text_finding(f);
+  return passed;
+}
+
 struct report_case {
   const char* name;
-  std::function<bool()> check;
+  std::function<bool(finding*)> check;
   bool passes;
   const char* report;
 };
@@ -38,81 +49,81 @@ TEST_P(FirstReport, WritesExactlyItsReport) {
   const report_case& c = GetParam();
   reset_cout();
   bool passed = !c.passes;
-  EXPECT_EQ(captured([&] { passed = c.check(); }), c.report);
+  EXPECT_EQ(captured([&] { passed = reported(c.check); }), c.report);
   EXPECT_EQ(passed, c.passes);
 }
 
 const report_case report_cases[] = {
-    {"matching_byte", [] { return check_byte(0x0F, 0x1000F); }, true, ""},
-    {"matching_byte_past_4g", [] { return check_byte(0x10, 0x100000010); },
+    {"matching_byte", [](finding* f) { return check_byte(0x0F, 0x1000F, f); }, true, ""},
+    {"matching_byte_past_4g", [](finding* f) { return check_byte(0x10, 0x100000010, f); },
      true, ""},
     {"high_byte",
-     [] { return check_byte(0xAB, 0x1000F); },
+     [](finding* f) { return check_byte(0xAB, 0x1000F, f); },
      false,
      "Error, not the expected value at offset 0x1000f\n"
      "Got 0xAB\n"
      "Should be 0x0F\n"},
     {"low_byte_gets_leading_zero",
-     [] { return check_byte(0x05, 0x10000000F); },
+     [](finding* f) { return check_byte(0x05, 0x10000000F, f); },
      false,
      "Error, not the expected value at offset 0x10000000f\n"
      "Got 0x05\n"
      "Should be 0x0F\n"},
     {"position_not_advanced",
-     [] { return check_byte(0x0F, 0x10010); },
+     [](finding* f) { return check_byte(0x0F, 0x10010, f); },
      false,
      "Error, not the expected value at offset 0x10010\n"
      "Got 0x0F\n"
      "Should be 0x10\n"},
-    {"read_of_one_byte", [] { return check_read(1, 0x10000000F); }, true, ""},
+    {"read_of_one_byte", [](finding* f) { return check_read(1, 0x10000000F, f); }, true, ""},
     {"read_at_end_of_file",
-     [] { return check_read(0, 0x10000000F); },
+     [](finding* f) { return check_read(0, 0x10000000F, f); },
      false,
      "Error, could not read the byte at offset 0x10000000f\n"
      "Got end of file\n"
      "Should be 0x0F\n"},
     {"read_error",
-     [] {
+     [](finding* f) {
        PR_SetError(PR_IO_ERROR, 0);
-       return check_read(-1, 0x100000010);
+       return check_read(-1, 0x100000010, f);
      },
      false,
      "Error, could not read the byte at offset 0x100000010\n"
      "Got error PR_IO_ERROR\n"
      "Should be 0x10\n"},
     {"seek_that_lands",
-     [] { return check_seek(0x10000000F, 0x10000000F, 0x10000000F); }, true, ""},
+     [](finding* f) { return check_seek(0x10000000F, 0x10000000F, 0x10000000F, f); }, true, ""},
     {"seek_cut_to_32_bits",
-     [] { return check_seek(0xF, 0xF, 0x10000000F); },
+     [](finding* f) { return check_seek(0xF, 0xF, 0x10000000F, f); },
      false,
      "Error, could not seek to offset 0x10000000f\n"
      "Got position 0xF\n"
      "Should be 0x10000000F\n"},
     // NSPR's answer is the offset asked for; the file's position is not.
     {"seek_that_answers_what_was_asked",
-     [] { return check_seek(0x10000000F, 0xF, 0x10000000F); },
+     [](finding* f) { return check_seek(0x10000000F, 0xF, 0x10000000F, f); },
      false,
      "Error, could not seek to offset 0x10000000f\n"
      "Got position 0xF\n"
      "Should be 0x10000000F\n"},
     {"seek_that_lands_but_answers_otherwise",
-     [] { return check_seek(0xF, 0x10000000F, 0x10000000F); },
+     [](finding* f) { return check_seek(0xF, 0x10000000F, 0x10000000F, f); },
      false,
      "Error, could not seek to offset 0x10000000f\n"
      "Got position 0xF\n"
      "Should be 0x10000000F\n"},
     {"read_that_advances_by_one",
-     [] { return check_advance(0x10010, 0x10010, 0x1000F); }, true, ""},
+     [](finding* f) { return check_advance(0x10010, 0x10010, 0x1000F, f); }, true, ""},
     {"read_that_advances_by_257",
-     [] { return check_advance(0x10110, 0x10010, 0x1000F); },
+     [](finding* f) { return check_advance(0x10110, 0x10010, 0x1000F, f); },
      false,
      "Error, the read did not advance the position by one at offset 0x1000f\n"
      "Got position 0x10110\n"
      "Should be 0x10010\n"},
     {"seek_error",
-     [] {
+     [](finding* f) {
        PR_SetError(PR_FILE_TOO_BIG_ERROR, 0);
-       return check_seek(-1, -1, 0x10000000F);
+       return check_seek(-1, -1, 0x10000000F, f);
      },
      false,
      "Error, could not seek to offset 0x10000000f\n"
@@ -129,11 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LaterReports, WriteTheOffsetInUpperCase) {
   reset_cout();
   const std::string out = captured([] {
-    check_byte(0x00, 0x10010);
-    check_byte(0xFF, 0x10000000F);
-    check_read(0, 0x1000F);
-    check_seek(0xF, 0xF, 0x10000000F);
-    check_advance(0x100000110, 0x100000010, 0x10000000F);
+    reported([](finding* f) { return check_byte(0x00, 0x10010, f); });
+    reported([](finding* f) { return check_byte(0xFF, 0x10000000F, f); });
+    reported([](finding* f) { return check_read(0, 0x1000F, f); });
+    reported([](finding* f) { return check_seek(0xF, 0xF, 0x10000000F, f); });
+    reported([](finding* f) {
+      return check_advance(0x100000110, 0x100000010, 0x10000000F, f);
+    });
   });
   EXPECT_EQ(out,
             "Error, not the expected value at offset 0x10010\n"
@@ -156,8 +169,11 @@ TEST(LaterReports, WriteTheOffsetInUpperCase) {
 
 TEST(LaterReports, MatchingByteStillWritesNothing) {
   reset_cout();
-  captured([] { check_byte(0xAB, 0x1000F); });
-  EXPECT_EQ(captured([] { EXPECT_TRUE(check_byte(0x10, 0x10010)); }), "");
+  captured([] { reported([](finding* f) { return check_byte(0xAB, 0x1000F, f); }); });
+  EXPECT_EQ(captured([] {
+              EXPECT_TRUE(reported([](finding* f) { return check_byte(0x10, 0x10010, f); }));
+            }),
+            "");
 }
 
 }  // namespace

@@ -83,7 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
         arguments_case{"empty_after_the_options", {"--", ""}, 2, "",
                        "unknown argument ''"},
         arguments_case{"option_ended_too_late", {"-x", "--"}, 2, "",
-                       "unknown argument '-x'"}),
+                       "unknown argument '-x'"},
+        arguments_case{"help_with_all", {"--help", "--all"}, 2, "",
+                       "--help and --version take no other option"},
+        arguments_case{"version_with_a_format", {"--version", "--format=json"}, 2, "",
+                       "--help and --version take no other option"},
+        arguments_case{"unknown_format", {"--format=xml"}, 2, "",
+                       "unknown format 'xml' (text, tap or json)"},
+        arguments_case{"empty_format", {"--quick", "--format="}, 2, "",
+                       "unknown format '' (text, tap or json)"}),
     [](const ::testing::TestParamInfo<arguments_case>& info) {
       return std::string(info.param.name);
     });
@@ -151,7 +159,8 @@ TEST_F(CheckRun, HelpNamesTheOptionsTheDirectoryAndTheStatuses) {
   options.args = {"--help"};
   const std::string out = run_program(dir, options).out;
   for (const char* text :
-       {"Usage: nspr-largefile-check [--all] [--quick] [--] [DIRECTORY]",
+       {"Usage: nspr-largefile-check [--all] [--quick] [--format=FORMAT] [--]",
+        "[DIRECTORY]", "--format=FORMAT", "text", "tap", "json",
         "nspr-largefile-check --help | --version", "5 GiB", "TMPDIR",
         "-h, --help", "--version", "Exit status:", "  2 "})
     EXPECT_NE(out.find(text), std::string::npos) << text;

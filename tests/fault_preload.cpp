@@ -52,10 +52,11 @@ namespace {
 const char test_file_name[] = "testlargefile.txt";
 const std::int64_t four_gib = std::int64_t{1} << 32;
 
-// FAULT names one fault, or several separated by commas.
+// FAULT names one fault, or several joined by "+" (qemu-user splits its
+// variables at commas).
 bool fault_is(const char* name) {
   const char* faults = std::getenv("FAULT");
-  return faults && (std::string(",") + faults + ",").find(std::string(",") + name + ",") !=
+  return faults && (std::string("+") + faults + "+").find(std::string("+") + name + "+") !=
                        std::string::npos;
 }
 

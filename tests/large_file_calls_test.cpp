@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         status_rule_case{"no_scratch_file", "scratch_erofs", {},
                          "could not create a scratch file in ", status_not_judged},
         status_rule_case{"no_scratch_file_and_a_seek_that_lies",
-                         "scratch_erofs,seek_lying", {},
+                         "scratch_erofs+seek_lying", {},
                          "could not create a scratch file in ", 1},
         // Every kind of NSPR fails at least one of the calls.
         status_rule_case{"damaged_file_and_failed_calls", nullptr, {{0x1000F, 0xAB}},

@@ -25,7 +25,8 @@ extern char** environ;
 
 namespace {
 
-std::string program, preload, nspr = "large_files", calls, libc = "glibc", recorded;
+std::string program, preload, nspr = "large_files", calls = "debian_64bit",
+            libc = "glibc", recorded;
 std::vector<std::string> emulator;
 bool sanitized = false;
 

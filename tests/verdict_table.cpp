@@ -86,6 +86,15 @@ std::string calls_output(int group) {
   return text;
 }
 
+int call_count() { return static_cast<int>(sizeof call_rows / sizeof call_rows[0]); }
+
+int failed_calls(int group) {
+  int failed = 0;
+  for (const call_row& row : call_rows)
+    failed += *row.failures[static_cast<std::size_t>(group)] != '\0';
+  return failed;
+}
+
 bool judged_line_matches(const std::string& line, const std::string& start,
                          const std::string& library) {
   const std::string judged =

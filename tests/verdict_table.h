@@ -15,6 +15,10 @@ int nspr_group();
 // "Checking NSPR ...", then a line per call.
 std::string calls_output(int group);
 
+// How many calls --all checks, and how many of them fail for the column.
+int call_count();
+int failed_calls(int group);
+
 // Whether line is start, then "NSPR <version> (<library>) on <type>", where
 // the type is the file system's: Wine's drive C is NTFS.
 bool judged_line_matches(const std::string& line, const std::string& start,
