@@ -10,15 +10,22 @@ bool stderr_is_terminal();
 // no terminal or its width cannot be told. On Windows, the console buffer's.
 unsigned terminal_width();
 
-// Makes a write to a pipe that nobody reads fail, so that the output's loss
-// can be reported, rather than end the process with SIGPIPE. Nothing to do on
-// Windows.
-void ignore_broken_pipes();
+// Makes a write to a pipe that nobody reads, or one past a limit on file
+// size, fail with an error that can be reported, rather than end the process
+// with SIGPIPE or SIGXFSZ. Nothing to do on Windows.
+void ignore_write_signals();
+
+// Opens the null device, read-only, at each of standard input, output and
+// error that was closed when the program started, so that no file it makes
+// takes their number: writing to such a stream then fails, and its loss is
+// reported. Nothing to do on Windows.
+void fill_closed_standard_streams();
 
 // From catch_stop_signals() to release_stop_signals(), the signals that ask a
 // program to stop (SIGINT, SIGTERM and SIGHUP; Ctrl-C and Ctrl-Break on
 // Windows) only set what stop_signal() returns, 0 until one comes, so that
-// the writing can end its line first.
+// the writing can end its line first. One that was ignored when the program
+// started, as nohup leaves SIGHUP, stays ignored.
 void catch_stop_signals();
 void release_stop_signals();
 int stop_signal();

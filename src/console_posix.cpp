@@ -1,7 +1,9 @@
 #include "console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,8 +20,11 @@ void handle_stop_signals(void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   // The writes are not interrupted; the writing looks between two of them.
   action.sa_flags = SA_RESTART;
-  for (const int sig : stop_signals)
-    sigaction(sig, &action, nullptr);
+  for (const int sig : stop_signals) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN)
+      sigaction(sig, &action, nullptr);
+  }
 }
 
 }  // namespace
@@ -33,7 +38,21 @@ unsigned terminal_width() {
   return size.ws_col;
 }
 
-void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void fill_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = open("/dev/null", O_RDONLY);
+      if (null != fd && null >= 0) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+}
 
 void catch_stop_signals() { handle_stop_signals(note_signal); }
 

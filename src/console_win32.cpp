@@ -29,7 +29,9 @@ unsigned terminal_width() {
   return static_cast<unsigned>(info.dwSize.X);
 }
 
-void ignore_broken_pipes() {}
+void ignore_write_signals() {}
+
+void fill_closed_standard_streams() {}
 
 void catch_stop_signals() {
   for (const int sig : stop_signals)

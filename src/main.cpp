@@ -122,7 +122,8 @@ void check_scratch_file(const std::string& dir, bool all, run_result* result,
 }  // namespace
 
 int main(int argc, char** argv) {
-  ignore_broken_pipes();
+  fill_closed_standard_streams();
+  ignore_write_signals();
   check_options options;
   int status = status_passed;
   if (!read_arguments(argc, argv, &options, &status))

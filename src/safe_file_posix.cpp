@@ -1,7 +1,6 @@
 #include "safe_file.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,9 +76,6 @@ const char* refusal_at(const std::string& path, found_file* found) {
 
 std::FILE* open_for_append(const std::string& path, const char** refusal,
                            std::string* failure) {
-  // A file size limit below 5 GiB is one of the things the check is there to
-  // find: let the write fail with EFBIG rather than SIGXFSZ end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
   return open_judged(path, 0, refusal, failure);
 }
 

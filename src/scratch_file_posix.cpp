@@ -12,14 +12,28 @@
 namespace {
 
 const char name_template[] = "nspr-largefile-check-XXXXXX";
-// The signals that end a process by default and can be caught: SIGINT,
-// SIGTERM and SIGHUP, and a crash inside a library.
-const int ending_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,
-                              SIGSEGV, SIGBUS,  SIGABRT, SIGFPE};
+
+// Whether a signal's default action ends the process, as a stop request, a
+// timer, a limit or a crash does, and the program can catch it. SIGPIPE and
+// SIGXFSZ the program ignores; SIGKILL cannot be caught.
+bool ends_by_default(int sig) {
+  switch (sig) {
+    case SIGKILL: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
+    case SIGCONT: case SIGCHLD: case SIGURG: case SIGWINCH: case SIGPIPE:
+    case SIGXFSZ:
+      return false;
+    default:
+      return true;
+  }
+}
 
 // One scratch file at a time; its name stays in place for the handler, which
 // may call nothing but async-signal-safe functions.
 char to_remove[4096];
+// What each signal did before the handler took it; a signal the program was
+// started with ignored, as nohup leaves SIGHUP, is left alone.
+struct sigaction before[NSIG];
+bool taken[NSIG];
 
 void remove_then_end(int sig) {
   unlink(to_remove);
@@ -27,12 +41,20 @@ void remove_then_end(int sig) {
   raise(sig);
 }
 
-void handle_ending_signals(void (*handler)(int)) {
+void take_ending_signals() {
   struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (const int sig : ending_signals)
-    sigaction(sig, &action, nullptr);
+  action.sa_handler = remove_then_end;
+  sigfillset(&action.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig)
+    taken[sig] = ends_by_default(sig) && sigaction(sig, nullptr, &before[sig]) == 0 &&
+                 before[sig].sa_handler != SIG_IGN &&
+                 sigaction(sig, &action, nullptr) == 0;
+}
+
+void give_back_ending_signals() {
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (taken[sig])
+      sigaction(sig, &before[sig], nullptr);
 }
 
 }  // namespace
@@ -52,7 +74,7 @@ bool create_scratch(const std::string& dir, std::uint64_t length,
   const int fd = mkostemp(&path[0], O_CLOEXEC);  // 0600, O_EXCL
   if (fd >= 0) {
     std::memcpy(to_remove, path.c_str(), path.size() + 1);
-    handle_ending_signals(remove_then_end);
+    take_ending_signals();
   }
   const int error = errno;
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -72,6 +94,6 @@ bool create_scratch(const std::string& dir, std::uint64_t length,
 void remove_scratch(scratch_file* file) {
   unlink(file->path.c_str());
   close(static_cast<int>(file->handle));
-  handle_ending_signals(SIG_DFL);
+  give_back_ending_signals();
   to_remove[0] = '\0';
 }

@@ -379,6 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LostOutput,
     ::testing::Values(
         lost_output_case{"closed", to_closed, {}, nullptr, EBADF, status_not_judged},
+        // The scratch file must not take standard output's number.
+        lost_output_case{"closed_with_the_calls_on_a_scratch_file", to_closed,
+                         {"--quick", "--all"}, nullptr, EBADF, status_not_judged},
         lost_output_case{"full", to_full_device, {}, nullptr, ENOSPC, status_not_judged},
         lost_output_case{"broken_pipe", to_broken_pipe, {}, nullptr, EPIPE,
                          status_not_judged},

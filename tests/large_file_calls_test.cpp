@@ -195,16 +195,54 @@ TEST_P(StoppedInTheScratch, LeavesNoScratchBehind) {
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// Every signal whose default action ends a process, short of SIGKILL.
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoppedInTheScratch,
     ::testing::Values(stopped_case{"quick_by_sigterm", {"--quick"}, SIGTERM},
                       stopped_case{"quick_all_by_sighup", {"--quick", "--all"}, SIGHUP},
                       stopped_case{"all_by_sigint", {"--all"}, SIGINT},
                       stopped_case{"all_by_sigterm", {"--all"}, SIGTERM},
-                      stopped_case{"all_by_a_crash", {"--all"}, SIGSEGV, true}),
+                      stopped_case{"all_by_a_crash", {"--all"}, SIGSEGV, true},
+                      stopped_case{"quick_by_sigquit", {"--quick"}, SIGQUIT},
+                      stopped_case{"quick_by_sigusr1", {"--quick"}, SIGUSR1},
+                      stopped_case{"quick_by_sigusr2", {"--quick"}, SIGUSR2},
+                      stopped_case{"quick_by_sigalrm", {"--quick"}, SIGALRM},
+                      stopped_case{"quick_by_sigxcpu", {"--quick"}, SIGXCPU},
+                      stopped_case{"quick_by_sigvtalrm", {"--quick"}, SIGVTALRM},
+                      stopped_case{"quick_by_sigprof", {"--quick"}, SIGPROF},
+                      stopped_case{"quick_by_sigio", {"--quick"}, SIGIO},
+                      stopped_case{"quick_by_sigpwr", {"--quick"}, SIGPWR},
+                      stopped_case{"quick_by_sigsys", {"--quick"}, SIGSYS, true},
+                      stopped_case{"quick_by_sigill", {"--quick"}, SIGILL, true},
+                      stopped_case{"quick_by_sigtrap", {"--quick"}, SIGTRAP, true},
+                      stopped_case{"quick_by_a_real_time_signal", {"--quick"}, 40, true}),
     [](const ::testing::TestParamInfo<stopped_case>& info) {
       return std::string(info.param.name);
     });
+
+// A signal the program was started with ignored, as nohup leaves SIGHUP,
+// stays ignored while its scratch file is there.
+TEST_F(CheckRun, AnInheritedIgnoredSignalStaysIgnored) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (emulated())
+    GTEST_SKIP() << "under an emulator";
+  run_options options;
+  options.args = {"--quick"};
+  options.fault = "stall_at_scratch_open";
+  options.ignored_signal = SIGHUP;
+  running_program run;
+  start_program(&run, dir, options);
+  const std::string stalled = wait_for_stall(dir);
+  EXPECT_NE(stalled, "") << "the program never opened its scratch file";
+  kill(run.pid, SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "SIGHUP ended the run";
+  kill(run.pid, SIGTERM);
+  const program_result r = finish_program(&run);
+  remove_tree(stalled + ".stalled");
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
 
 // On a terminal a run ends with its verdict and what it judged; off one,
 // standard error stays as it was.

@@ -163,6 +163,8 @@ int open_output(output_to where, const std::string& outputs) {
   // Whatever the tests' own process does with SIGPIPE, the program starts
   // as a shell would start it.
   signal(SIGPIPE, SIG_DFL);
+  if (options.ignored_signal)
+    signal(options.ignored_signal, SIG_IGN);
   const std::pair<int, std::uint64_t> limits[] = {
       {RLIMIT_FSIZE, options.file_size_limit}, {RLIMIT_AS, options.memory_limit}};
   for (const auto& l : limits) {

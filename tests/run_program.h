@@ -36,6 +36,7 @@ struct run_options {
   int uid = -1, gid = -1;  // to run as another user; -1 for the tests' own
   std::string cwd;         // the directory to run in; empty for the tests' own
   int seconds = 900;       // then the program is killed
+  int ignored_signal = 0;  // the program starts with it ignored, as under nohup
 };
 
 // A program started by start_program(), to be waited for by finish_program().
