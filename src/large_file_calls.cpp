@@ -278,11 +278,10 @@ tally check_large_file_calls(const scratch_file& scratch, run_report* report) {
       check.failure = run_call_check(scratch, c);
       check.result = check.failure.empty() ? check_passed : check_failed;
       check.nspr_error = nspr_error_in(check.failure);
-      calls.failed += !check.failure.empty();
+      calls.on_nspr = calls.on_nspr || !check.failure.empty();
     }
     report_check(report, check);
   }
-  calls.on_nspr = calls.failed > 0;
   return calls;
 }
 

@@ -32,11 +32,28 @@ bool find_dir(const char* given, std::string* dir, run_report* report) {
   return usable_dir(path, dir, &why) || refuse(why, report);
 }
 
-bool make_scratch(const std::string& dir, scratch_file* scratch, std::string* why) {
-  if (!create_scratch(dir, scratch_length, scratch, why)) {
+// A limit on file size that keeps the scratch file short is a finding, as
+// it is for the test file: a failed check of its own, said on standard error.
+bool make_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
+                  run_result* result, run_report* report) {
+  const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
+  if (made == scratch_too_long) {
+    check_record check;
+    check.kind = open_check;
+    check.name = "a file of " + std::to_string(scratch_length) + " bytes in " + dir;
+    check.offset = static_cast<std::int64_t>(scratch_length);
+    check.result = check_failed;
+    check.failure = "a limit on file size: " + *why;
+    check.system_error = *why;
+    report_check(report, check);
+    result->size_limited = true;
+    *why = "a limit on file size keeps a scratch file in " + dir + " below " +
+           std::to_string(scratch_length) + " bytes: " + *why;
+  } else if (made == scratch_not_made) {
     *why = "could not create a scratch file in " + dir + ": " + *why;
-    return false;
   }
+  if (made != scratch_made)
+    return false;
   if (lay_out_scratch(*scratch))
     return true;
   *why = "could not write the scratch file " + scratch->path;
@@ -57,7 +74,7 @@ void check_calls_on_own_scratch(const std::string& dir, run_result* result,
                                 run_report* report) {
   scratch_file scratch;
   std::string why;
-  result->calls.unjudged = !make_scratch(dir, &scratch, &why);
+  result->calls.unjudged = !make_scratch(dir, &scratch, &why, result, report);
   if (result->calls.unjudged) {
     print_error(why);
     return skip_large_file_calls(report);
@@ -102,8 +119,11 @@ void check_scratch_file(const std::string& dir, bool all, run_result* result,
   scratch_file scratch;
   file_id id;
   std::string why;
-  if (!make_scratch(dir, &scratch, &why)) {
-    refuse(why, report);
+  if (!make_scratch(dir, &scratch, &why, result, report)) {
+    if (result->size_limited)
+      print_error(why);
+    else
+      refuse(why, report);
     return;
   }
   report->file = scratch.path;
@@ -135,7 +155,7 @@ int main(int argc, char** argv) {
   if (find_dir(options.directory, &report.directory, &report))
     (options.quick ? check_scratch_file : check_test_file)(report.directory, options.all,
                                                           &result, &report);
-  const int failed = result.probes.failed + result.calls.failed;
+  const int failed = failed_checks(report);
   status = exit_status(result);
   finish_report(&report, status,
                 status == status_not_judged ? "not judged" : verdict_words(failed));

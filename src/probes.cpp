@@ -158,7 +158,6 @@ probe_result run_probe(probed_file* f, const probe& p) {
 }
 
 void add(probe_result r, tally* t) {
-  t->failed += r != probe_passed;
   t->on_nspr = t->on_nspr || r == probe_failed;
   t->unjudged = t->unjudged || r == file_at_fault;
 }

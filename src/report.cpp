@@ -44,6 +44,13 @@ void report_not_judged(run_report* report, const std::string& why) {
   report->not_judged = why;
 }
 
+int failed_checks(const run_report& report) {
+  int failed = 0;
+  for (const check_record& check : report.checks)
+    failed += check.result == check_failed;
+  return failed;
+}
+
 void finish_report(run_report* report, int status, const std::string& verdict) {
   if (report->format == format_tap)
     tap_end(*report);

@@ -80,6 +80,9 @@ void report_notice(run_report* report, const std::string& path);
 // A run that judged nothing, and why (also said on standard error).
 void report_not_judged(run_report* report, const std::string& why);
 
+// How many of its checks failed, whatever the reason.
+int failed_checks(const run_report& report);
+
 // Ends the report with the run's status and its verdict in words.
 void finish_report(run_report* report, int status, const std::string& verdict);
 

@@ -35,13 +35,19 @@ constexpr bool scratch_holds_pattern(std::uint64_t offset) {
   return false;
 }
 
+enum scratch_outcome {
+  scratch_made,
+  scratch_not_made,  // *why says why
+  scratch_too_long,  // a limit on file size is below the length asked for
+};
+
 // Creates the file in dir (which ends in a separator), `length` bytes long
 // and sparse where the file system can be: nothing is written but what is
 // written through the handle. From then on a signal that ends the process
-// removes it first. False, with *why set to the system's reason, when it
-// cannot be made.
-bool create_scratch(const std::string& dir, std::uint64_t length,
-                    scratch_file* file, std::string* why);
+// removes it first. Where it cannot be made, nothing is left, and *why is the
+// system's reason.
+scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
+                               scratch_file* file, std::string* why);
 
 // Writes the regions into a scratch file scratch_length bytes long. False
 // when a write fails.

@@ -59,36 +59,37 @@ void give_back_ending_signals() {
 
 }  // namespace
 
-bool create_scratch(const std::string& dir, std::uint64_t length,
-                    scratch_file* file, std::string* why) {
+scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
+                               scratch_file* file, std::string* why) {
   std::string path = dir + name_template;
   if (path.size() >= sizeof to_remove) {
     *why = std::strerror(ENAMETOOLONG);
-    return false;
+    return scratch_not_made;
   }
   // Blocked until the handler knows the name, so that no signal leaves the
   // file behind.
-  sigset_t all, before;
+  sigset_t all, old_mask;
   sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
+  sigprocmask(SIG_BLOCK, &all, &old_mask);
   const int fd = mkostemp(&path[0], O_CLOEXEC);  // 0600, O_EXCL
   if (fd >= 0) {
     std::memcpy(to_remove, path.c_str(), path.size() + 1);
     take_ending_signals();
   }
   const int error = errno;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   if (fd < 0) {
     *why = std::strerror(error);
-    return false;
+    return scratch_not_made;
   }
   *file = scratch_file{path, fd};
   if (!set_native_length(file->handle, length)) {
-    *why = std::strerror(errno);
+    const int length_error = errno;
+    *why = std::strerror(length_error);
     remove_scratch(file);
-    return false;
+    return length_error == EFBIG ? scratch_too_long : scratch_not_made;
   }
-  return true;
+  return scratch_made;
 }
 
 void remove_scratch(scratch_file* file) {

@@ -34,8 +34,8 @@ std::string last_error_text() {
 
 }  // namespace
 
-bool create_scratch(const std::string& dir, std::uint64_t length,
-                    scratch_file* file, std::string* why) {
+scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
+                               scratch_file* file, std::string* why) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::string path;
   // A name taken by anyone else is passed over: CREATE_NEW never opens it.
@@ -52,7 +52,7 @@ bool create_scratch(const std::string& dir, std::uint64_t length,
   }
   if (handle == INVALID_HANDLE_VALUE) {
     *why = last_error_text();
-    return false;
+    return scratch_not_made;
   }
   std::memcpy(to_remove, path.c_str(), path.size() + 1);
   handle_ending_signals(remove_then_end);
@@ -63,9 +63,9 @@ bool create_scratch(const std::string& dir, std::uint64_t length,
   if (!set_native_length(file->handle, length)) {
     *why = last_error_text();
     remove_scratch(file);
-    return false;
+    return scratch_not_made;
   }
-  return true;
+  return scratch_made;
 }
 
 void remove_scratch(scratch_file* file) {

@@ -110,25 +110,32 @@ std::string content_refusal(std::FILE* file, const std::string& path,
 
 // A holder that writes makes the file grow; one that does not may hold the
 // lock for ever.
-lock_result wait_for_lock(std::FILE* file, std::chrono::seconds stall_limit) {
+// A holder that writes a byte now and then would hold the wait for ever: each
+// window must see the file grow by the wait's growth.
+lock_result wait_for_lock(std::FILE* file, lock_wait wait) {
   using clock = std::chrono::steady_clock;
-  std::uint64_t last = 0;
-  length_of(file, &last);
-  clock::time_point grew = clock::now();
+  std::uint64_t window_start_length = 0;
+  length_of(file, &window_start_length);
+  clock::time_point window_start = clock::now();
   for (;;) {
     std::this_thread::sleep_for(lock_poll_interval);
     const lock_result lock = try_lock_for_writing(file);
     if (lock != lock_held)
       return lock;
-    std::uint64_t now = last;
+    if (clock::now() - window_start < wait.window)
+      continue;
+    std::uint64_t now = window_start_length;
     length_of(file, &now);
-    if (now != last) {
-      last = now;
-      grew = clock::now();
-    } else if (clock::now() - grew >= stall_limit) {
+    if (now < window_start_length + wait.growth)
       return lock_held;
-    }
+    window_start_length = now;
+    window_start = clock::now();
   }
+}
+
+std::string growth_text(std::uint64_t bytes) {
+  return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                : std::to_string(bytes) + " bytes";
 }
 
 // Ends the writing and then the process, as the signal asks.
@@ -203,22 +210,23 @@ std::string open_to_write(const std::string& path, bool exists, const buffers& b
 // Takes the file's lock, waiting while another process that holds it writes.
 // Without locks on this file system the writing goes ahead unguarded.
 std::string take_lock(std::FILE* out, const std::string& path, bool show_progress,
-                      std::chrono::seconds stall_limit) {
+                      lock_wait wait) {
   if (try_lock_for_writing(out) != lock_held)
     return "";
   show_waiting(show_progress, path);
-  if (wait_for_lock(out, stall_limit) != lock_held)
+  if (wait_for_lock(out, wait) != lock_held)
     return "";
   std::fclose(out);
-  return "gave up waiting for the lock on " + path + ": the file has not grown for " +
-         std::to_string(stall_limit.count()) + " seconds";
+  return "gave up waiting for the lock on " + path + ": the file has not grown by " +
+         growth_text(wait.growth) + " in " + std::to_string(wait.window.count()) +
+         " seconds";
 }
 
 }  // namespace
 
 preparation prepare_test_file(const std::string& path, bool show_progress,
                               std::uint64_t length,
-                              std::chrono::seconds stall_limit) {
+                              lock_wait wait) {
   found_file found;
   if (const char* refusal = refusal_at(path, &found))
     return not_prepared(will_not_use(path, refusal));
@@ -230,7 +238,7 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
     why = "could not write " + path + ": not enough memory for its buffers";
   std::FILE* out = nullptr;
   if (why.empty() && (why = open_to_write(path, found.exists, b, &out)).empty())
-    why = take_lock(out, path, show_progress, stall_limit);
+    why = take_lock(out, path, show_progress, wait);
   if (!why.empty())
     return not_prepared(why);
 

@@ -11,8 +11,14 @@
 // Name of the test file in the directory it is made in.
 extern const char test_file_name[];
 
-// How long a run waits for a lock held on a file that does not grow.
-const std::chrono::seconds stalled_lock_limit(60);
+// A run waits for a lock held on the file while the holder writes: as long
+// as the file grows by `growth` bytes in each `window`. The writer writes a
+// mebibyte at a time.
+struct lock_wait {
+  std::chrono::seconds window;
+  std::uint64_t growth;
+};
+const lock_wait writer_lock_wait = {std::chrono::seconds(60), 1 << 20};
 
 enum preparation_outcome {
   file_ready,         // long enough, as it was found or as it was written
@@ -41,13 +47,12 @@ struct preparation {
 // holds is the pattern, and is replaced by a new one when others may have
 // opened it. Nothing is written when the file system has too little room for
 // it. While another process holds the file's lock, waits for it, and gives up
-// once the file has not grown for stall_limit. With show_progress, how the
+// once the file has grown by less than the wait's growth in its window. With show_progress, how the
 // writing goes is shown on standard error; a writing that stops short says
 // where and why there in any case. A signal that asks the program to stop
 // ends the writing there, with its line, and then the process.
 preparation prepare_test_file(const std::string& path, bool show_progress,
                               std::uint64_t length = test_file_length,
-                              std::chrono::seconds stall_limit =
-                                  stalled_lock_limit);
+                              lock_wait wait = writer_lock_wait);
 
 #endif

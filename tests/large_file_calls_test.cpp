@@ -2,6 +2,7 @@
 // large-file calls, the scratch file they run on, which nothing outlives, and
 // the verdict on a terminal.
 
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -219,6 +220,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<stopped_case>& info) {
       return std::string(info.param.name);
     });
+
+// A limit on file size below the scratch file's length is the finding a
+// short test file gives: status 1, one line, and nothing left.
+TEST_F(CheckRun, FileSizeLimitBelowTheScratchFileIsAFinding) {
+  if (!limits_reach_the_program())
+    GTEST_SKIP() << "a limit would not reach the program itself";
+  for (const bool all : {false, true}) {
+    run_options options;
+    options.args = {"--quick"};
+    if (all)
+      options.args.push_back("--all");
+    options.file_size_limit = four_gib;
+    const program_result r = run_program(dir, options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error, a limit on file size keeps a scratch file in " + dir +
+                         "/ below 5368709120 bytes: " + program_strerror(EFBIG) + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  }
+}
 
 // A signal the program was started with ignored, as nohup leaves SIGHUP,
 // stays ignored while its scratch file is there.

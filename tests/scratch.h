@@ -8,8 +8,9 @@
 
 // Helpers shared by the tests: scratch directories and test file fixtures.
 
-// The length of a complete test file.
+// The length of a complete test file, and where offsets need 33 bits.
 const std::uint64_t five_gib = 0x140000000;
+const std::uint64_t four_gib = 0x100000000;
 
 // A new empty directory inside the tests' own temporary directory.
 std::string make_scratch_dir();

@@ -140,12 +140,13 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   ASSERT_EQ(try_lock_for_writing(other), lock_taken);
   std::atomic<bool> returned{false};
   preparation prepared;
-  const auto stall_limit = std::chrono::seconds(1);
+  const lock_wait wait = {std::chrono::seconds(1), 1000};
   std::thread waiting([&] {
-    prepared = prepare_test_file(path, false, target, stall_limit);
+    prepared = prepare_test_file(path, false, target, wait);
     returned = true;
   });
-  // Longer in all than the limit of a second, but growing every half second.
+  // Longer in all than the window of a second, but growing by 2000 bytes in
+  // each.
   const std::string written(target, 'z');
   for (std::size_t done = 0; done < written.size(); done += 1000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -160,9 +161,13 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   EXPECT_EQ(read_bytes(path, 0, target + 1), written);
 }
 
-// A lock held on a file that does not grow may be held for ever, by anyone
-// who could once open the file: the wait ends, and nothing is written.
-TEST_F(PrepareTestFile, GivesUpOnALockHeldOnAFileThatDoesNotGrow) {
+// A lock held on a file that does not grow, or grows by a byte now and then,
+// may be held for ever, by anyone who could once open the file: the wait
+// ends, and nothing is written.
+class HeldLock : public PrepareTestFile,
+                 public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
   write_pattern(path, 0, 100);
   std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write);
@@ -171,15 +176,32 @@ TEST_F(PrepareTestFile, GivesUpOnALockHeldOnAFileThatDoesNotGrow) {
   std::FILE* other = open_for_append(path, &why, &failure);
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(try_lock_for_writing(other), lock_taken);
+  std::atomic<bool> returned{false};
+  std::thread holder([&] {
+    while (!returned) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (GetParam()) {
+        std::fwrite("z", 1, GetParam(), other);
+        std::fflush(other);
+      }
+    }
+  });
   const auto started = std::chrono::steady_clock::now();
-  const preparation p = prepare_test_file(path, false, target, std::chrono::seconds(2));
+  const preparation p =
+      prepare_test_file(path, false, target, lock_wait{std::chrono::seconds(2), 1000});
+  returned = true;
+  holder.join();
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
   std::fclose(other);
   EXPECT_EQ(p.outcome, file_not_prepared);
   EXPECT_EQ(p.why, "gave up waiting for the lock on " + path +
-                       ": the file has not grown for 2 seconds");
-  EXPECT_EQ(file_length(path), 100u);
+                       ": the file has not grown by 1000 bytes in 2 seconds");
+  EXPECT_LT(file_length(path), 200u);
 }
+
+// Bytes written every 200 ms by the holder: none, or one.
+INSTANTIATE_TEST_SUITE_P(Growth, HeldLock, ::testing::Values(0, 1));
 
 // The run stops at a file it cannot create: nothing is left for NSPR to open
 // by name.

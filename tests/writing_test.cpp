@@ -20,7 +20,6 @@
 namespace {
 
 const std::uint64_t gib = 1ull << 30;
-const std::uint64_t four_gib = 4 * gib;
 
 // The lines drawn on the terminal, each without the blanks that cover the
 // rest of a longer line drawn before it.
