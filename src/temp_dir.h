@@ -13,8 +13,10 @@ bool user_temp_dir(std::string* dir);
 // holds the path made absolute (joined to the current directory, links left
 // as they are) and ending in one separator. Otherwise *why says why not, as
 // the rest of a line that starts "Error, ": it is missing, no directory, or
-// (on POSIX) others can write it and it is not sticky, so that anyone could
-// swap the test file.
+// (on POSIX) someone other than the user and root could rename or remove the
+// user's files in it (others or its group can write it and it is not
+// sticky, or it belongs to another user), so that they could swap the test
+// file.
 bool usable_dir(const std::string& path, std::string* dir, std::string* why);
 
 // The bytes that the file system holding dir has free for this user; false

@@ -42,10 +42,20 @@ bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
     *why = "cannot use the directory " + path + ": " + std::strerror(error);
     return false;
   }
-  if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) {
-    *why = "will not use " + path +
-           ": others can write it and it is not sticky; mount it with a umask "
-           "such as 022, or give another directory";
+  // Anyone who may rename or remove the user's files in it could put
+  // another file at the name the program uses at any moment.
+  const char* refusal = nullptr;
+  if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+    refusal = "others can write it and it is not sticky; mount it with a umask "
+              "such as 022, or give another directory";
+  else if ((st.st_mode & S_IWGRP) && !(st.st_mode & S_ISVTX))
+    refusal = "its group can write it and it is not sticky; give a directory "
+              "of your own, or one like /tmp";
+  else if (st.st_uid != geteuid() && st.st_uid != 0)
+    refusal = "it belongs to another user, who can rename or remove what is in "
+              "it; give a directory of your own, or one like /tmp";
+  if (refusal) {
+    *why = "will not use " + path + ": " + refusal;
     return false;
   }
   *dir = path;

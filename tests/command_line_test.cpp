@@ -18,17 +18,6 @@ std::string usage_error(const std::string& what) {
   return "nspr-largefile-check: " + what + " (see nspr-largefile-check --help)\n";
 }
 
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
 struct arguments_case {
   const char* name;
   std::vector<std::string> args;
@@ -42,7 +31,7 @@ class Arguments : public CheckRun,
 
 TEST_P(Arguments, AreAnsweredWithoutTouchingAnyFile) {
   const arguments_case& c = GetParam();
-  const std::vector<std::string> before = entries(dir);
+  const std::vector<std::string> before = entries_of(dir);
   run_options options;
   options.args = c.args;
   const program_result r = run_program(dir, options);
@@ -55,7 +44,7 @@ TEST_P(Arguments, AreAnsweredWithoutTouchingAnyFile) {
     EXPECT_EQ(r.out.rfind(console_text(c.out_starts), 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
   }
-  EXPECT_EQ(entries(dir), before);
+  EXPECT_EQ(entries_of(dir), before);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 

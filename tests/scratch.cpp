@@ -1,5 +1,6 @@
 #include "scratch.h"
 
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -116,4 +117,15 @@ void make_short_test_file(const std::string& path, std::uint64_t length) {
   set_length(path, length);
   if (length > mebibyte)
     write_pattern(path, length - mebibyte, mebibyte);
+}
+
+std::vector<std::string> entries_of(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
 }

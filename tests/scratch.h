@@ -16,6 +16,8 @@ const std::uint64_t four_gib = 0x100000000;
 std::string make_scratch_dir();
 // Removes a directory and everything in it.
 void remove_tree(const std::string& path);
+// The names in a directory, but . and .., in the order the system gives.
+std::vector<std::string> entries_of(const std::string& dir);
 // Free bytes on the file system holding path.
 std::uint64_t free_bytes(const std::string& path);
 

@@ -224,10 +224,21 @@ TEST_F(CheckRun, FileSwappedAtTheNsprOpenIsRefusedUnprobed) {
   EXPECT_NE(access((path + ".swap").c_str(), F_OK), 0) << "no swap happened";
 }
 
+const char others_refusal[] =
+    "others can write it and it is not sticky; mount it with a umask such as 022, "
+    "or give another directory";
+const char group_refusal[] =
+    "its group can write it and it is not sticky; give a directory of your own, or "
+    "one like /tmp";
+const char owner_refusal[] =
+    "it belongs to another user, who can rename or remove what is in it; give a "
+    "directory of your own, or one like /tmp";
+
 struct dir_mode_case {
   const char* name;
   mode_t mode;
-  bool used;
+  const char* refusal;  // nullptr where it is used
+  int owner = -1;       // another user's uid, or the tests' own
 };
 
 class DirectoryMode : public CheckRun,
@@ -235,34 +246,51 @@ class DirectoryMode : public CheckRun,
 
 TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  const dir_mode_case& c = GetParam();
+  if (c.owner >= 0)
+    SKIP_UNLESS_ROOT();
   const std::string shared = dir + "/shared";
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
-  ASSERT_EQ(chmod(shared.c_str(), GetParam().mode), 0);
+  ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
   const std::string file = shared + "/testlargefile.txt";
-  if (GetParam().used)
+  if (!c.refusal)
     make_sparse_test_file(file);
+  if (c.owner >= 0) {
+    ASSERT_EQ(chown(shared.c_str(), static_cast<uid_t>(c.owner), 0), 0);
+  }
 
-  const program_result r = run_program(shared);
-  if (GetParam().used) {
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-  } else {
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error, will not use " + shared +
-                         ": others can write it and it is not sticky; mount it "
-                         "with a umask such as 022, or give another directory\n");
-    EXPECT_EQ(r.status, status_not_judged);
-    EXPECT_NE(access(file.c_str(), F_OK), 0) << "created in spite of it";
+  for (const char* quick : {"", "--quick"}) {
+    run_options options;
+    options.args = {"--all", shared};
+    if (*quick)
+      options.args.insert(options.args.begin(), quick);
+    const program_result r = run_program(dir, options);
+    if (!c.refusal) {
+      EXPECT_EQ(r.err, "") << quick;
+      EXPECT_EQ(r.status, 1) << quick;  // Debian's NSPR fails some calls
+    } else {
+      EXPECT_EQ(r.out, "") << quick;
+      EXPECT_EQ(r.err, "Error, will not use " + shared + ": " + c.refusal + "\n") << quick;
+      EXPECT_EQ(r.status, status_not_judged) << quick;
+    }
+  }
+  if (c.refusal) {
+    EXPECT_EQ(entries_of(shared), std::vector<std::string>{}) << "made something in it";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirectoryMode,
-    ::testing::Values(dir_mode_case{"world_writable", 0777, false},
-                      dir_mode_case{"writable_by_others_only", 0703, false},
-                      dir_mode_case{"sticky_like_tmp", 01777, true},
-                      dir_mode_case{"group_writable", 0770, true},
-                      dir_mode_case{"private", 0700, true}),
+    ::testing::Values(
+        dir_mode_case{"world_writable", 0777, others_refusal},
+        dir_mode_case{"writable_by_others_only", 0703, others_refusal},
+        dir_mode_case{"sticky_like_tmp", 01777, nullptr},
+        dir_mode_case{"group_writable", 0770, group_refusal},
+        dir_mode_case{"group_writable_and_sticky", 01770, nullptr},
+        dir_mode_case{"private", 0700, nullptr},
+        dir_mode_case{"another_users", 0755, owner_refusal, daemon_uid},
+        dir_mode_case{"another_users_sticky", 01777, owner_refusal, daemon_uid},
+        dir_mode_case{"roots", 0755, nullptr, 0}),
     [](const ::testing::TestParamInfo<dir_mode_case>& info) {
       return std::string(info.param.name);
     });
