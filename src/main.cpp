@@ -8,6 +8,7 @@
 #include "probes.h"
 #include "report.h"
 #include "scratch_file.h"
+#include "scratch_use.h"
 #include "temp_dir.h"
 #include "test_file.h"
 #include "verdict.h"
@@ -32,35 +33,6 @@ bool find_dir(const char* given, std::string* dir, run_report* report) {
   return usable_dir(path, dir, &why) || refuse(why, report);
 }
 
-// A limit on file size that keeps the scratch file short is a finding, as
-// it is for the test file: a failed check of its own, said on standard error.
-bool make_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
-                  run_result* result, run_report* report) {
-  const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
-  if (made == scratch_too_long) {
-    check_record check;
-    check.kind = open_check;
-    check.name = "a file of " + std::to_string(scratch_length) + " bytes in " + dir;
-    check.offset = static_cast<std::int64_t>(scratch_length);
-    check.result = check_failed;
-    check.failure = "a limit on file size: " + *why;
-    check.system_error = *why;
-    report_check(report, check);
-    result->size_limited = true;
-    *why = "a limit on file size keeps a scratch file in " + dir + " below " +
-           std::to_string(scratch_length) + " bytes: " + *why;
-  } else if (made == scratch_not_made) {
-    *why = "could not create a scratch file in " + dir + ": " + *why;
-  }
-  if (made != scratch_made)
-    return false;
-  if (lay_out_scratch(*scratch))
-    return true;
-  *why = "could not write the scratch file " + scratch->path;
-  remove_scratch(scratch);
-  return false;
-}
-
 // With --all: NSPR's other large-file calls, on a laid-out scratch file.
 void check_calls(const std::string& dir, const scratch_file& scratch,
                  run_result* result, run_report* report) {
@@ -74,13 +46,13 @@ void check_calls_on_own_scratch(const std::string& dir, run_result* result,
                                 run_report* report) {
   scratch_file scratch;
   std::string why;
-  result->calls.unjudged = !make_scratch(dir, &scratch, &why, result, report);
+  result->calls.unjudged = !open_scratch(dir, &scratch, &why, result, report);
   if (result->calls.unjudged) {
     print_error(why);
     return skip_large_file_calls(report);
   }
   check_calls(dir, scratch, result, report);
-  remove_scratch(&scratch);
+  close_scratch(&scratch);
 }
 
 // The probes on the test file, prepared first and left in place; with --all
@@ -119,7 +91,7 @@ void check_scratch_file(const std::string& dir, bool all, run_result* result,
   scratch_file scratch;
   file_id id;
   std::string why;
-  if (!make_scratch(dir, &scratch, &why, result, report)) {
+  if (!open_scratch(dir, &scratch, &why, result, report)) {
     if (result->size_limited)
       print_error(why);
     else
@@ -136,7 +108,7 @@ void check_scratch_file(const std::string& dir, bool all, run_result* result,
                               &result->probes) != not_probed;
   if (result->made && all)
     check_calls(dir, scratch, result, report);
-  remove_scratch(&scratch);
+  close_scratch(&scratch);
 }
 
 }  // namespace

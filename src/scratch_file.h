@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "test_pattern.h"
 
 // A file of the program's own for checks that must not touch the test file:
-// made in a directory under a name no one else has, exclusively and the
-// user's alone, and removed again however the run ends, short of SIGKILL.
+// made exclusively, the user's alone, in a directory of its own inside the
+// directory used that no one else can write, and removed again however the
+// run ends, short of SIGKILL; what SIGKILL leaves, the next run removes.
 struct scratch_file {
   std::string path;
   std::int64_t handle;  // native, open for reading and writing
@@ -53,7 +55,13 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
 // when a write fails.
 bool lay_out_scratch(const scratch_file& file);
 
-// Closes and removes it.
-void remove_scratch(scratch_file* file);
+// Closes and removes it; false, with *why set to the line that says so, when
+// it cannot be removed.
+bool remove_scratch(scratch_file* file, std::string* why);
+
+// Removes what runs that were killed left of their scratch files in dir, and
+// returns what it removed: a scratch directory of the user's that no live
+// run holds. Where nothing is left or can be told, nothing is done.
+std::vector<std::string> remove_left_scratch(const std::string& dir);
 
 #endif

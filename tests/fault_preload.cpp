@@ -62,11 +62,12 @@ bool fault_is(const char* name) {
 
 // The program's scratch files are "nspr-largefile-check-" and six more.
 bool names_scratch_file(const char* path) {
-  const char prefix[] = "nspr-largefile-check-";
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash ? slash + 1 : path;
-  return std::strncmp(name, prefix, sizeof prefix - 1) == 0 &&
-         std::strlen(name) == sizeof prefix - 1 + 6;
+  const char prefix[] = "nspr-largefile-check-", file[] = "/scratch";
+  const std::string p = path;
+  const std::size_t dir = p.rfind('/', p.size() - sizeof file);
+  return p.size() > sizeof file && p.compare(p.size() - (sizeof file - 1), std::string::npos, file) == 0 &&
+         dir != std::string::npos && p.compare(dir + 1, sizeof prefix - 1, prefix) == 0 &&
+         p.size() - (sizeof file - 1) - (dir + 1) == sizeof prefix - 1 + 6;
 }
 
 bool names_test_file(const char* path) {
@@ -120,7 +121,9 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
   if (fault_is("stall_at_scratch_open") && names_scratch_file(path) &&
       (flags & O_ACCMODE) == O_RDONLY) {
-    close(real_open((std::string(path) + ".stalled").c_str(), O_WRONLY | O_CREAT, 0600));
+    // Beside the scratch file's own directory, which it must not keep alive.
+    const std::string dir = std::string(path).substr(0, std::strlen(path) - std::strlen("/scratch"));
+    close(real_open((dir + ".stalled").c_str(), O_WRONLY | O_CREAT, 0600));
     for (;;)
       pause();
   }
@@ -141,15 +144,20 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
 
 extern "C" {
 
-// No scratch file can be made: as on a read-only file system.
-int mkostemp(char* name, int flags) {
-  static auto real_mkostemp = real<int (*)(char*, int)>("mkostemp");
-  return fault_is("scratch_erofs") ? fail(EROFS) : real_mkostemp(name, flags);
+// The scratch file cannot be removed, as in a directory made append-only.
+int unlink(const char* path) {
+  static auto real_unlink = real<int (*)(const char*)>("unlink");
+  return fault_is("scratch_unlink_eperm") && names_scratch_file(path) ? fail(EPERM)
+                                                                      : real_unlink(path);
 }
 
-int mkostemp64(char* name, int flags) {
-  static auto real_mkostemp64 = real<int (*)(char*, int)>("mkostemp64");
-  return fault_is("scratch_erofs") ? fail(EROFS) : real_mkostemp64(name, flags);
+// No scratch file can be made: as on a read-only file system.
+char* mkdtemp(char* name) {
+  static auto real_mkdtemp = real<char* (*)(char*)>("mkdtemp");
+  if (!fault_is("scratch_erofs"))
+    return real_mkdtemp(name);
+  errno = EROFS;
+  return nullptr;
 }
 
 ssize_t read(int fd, void* buf, size_t count) {

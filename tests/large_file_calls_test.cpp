@@ -137,8 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// Waits until the stall_at_scratch_open fault holds the program; returns the
-// scratch file's path.
+// Where the stall_at_scratch_open fault marks its hold on the scratch file.
+std::string stall_mark(const std::string& scratch) {
+  return scratch.substr(0, scratch.rfind('/')) + ".stalled";
+}
+
+// Waits until the stall_at_scratch_open fault holds the program, which it
+// marks beside the scratch file's directory; returns the scratch file's
+// path.
 std::string wait_for_stall(const std::string& dir) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
@@ -146,7 +152,7 @@ std::string wait_for_stall(const std::string& dir) {
       const std::string suffix = ".stalled";
       if (name.size() > suffix.size() &&
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return dir + "/" + name.substr(0, name.size() - suffix.size());
+        return dir + "/" + name.substr(0, name.size() - suffix.size()) + "/scratch";
     }
     if (std::chrono::steady_clock::now() >= give_up)
       return "";
@@ -185,7 +191,7 @@ TEST_P(StoppedInTheScratch, LeavesNoScratchBehind) {
   EXPECT_EQ(stat(stalled.c_str(), &scratch), 0);
   kill(run.pid, c.sig);
   const program_result r = finish_program(&run);
-  remove_tree(stalled + ".stalled");
+  remove_tree(stall_mark(stalled));
   EXPECT_EQ(r.status, 128 + c.sig);
   EXPECT_LT(scratch.st_blocks * 512, 64 << 20) << "written to the scratch";
   EXPECT_GE(scratch.st_size, five_gib);
@@ -220,6 +226,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<stopped_case>& info) {
       return std::string(info.param.name);
     });
+
+// What SIGKILL leaves of a run, the next run removes, and says so; a live
+// run's scratch file is left to it.
+TEST_F(CheckRun, ScratchLeftByAKilledRunIsRemovedByTheNext) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options stalled_run;
+  stalled_run.args = {"--quick"};
+  stalled_run.fault = "stall_at_scratch_open";
+  running_program run;
+  start_program(&run, dir, stalled_run);
+  const std::string stalled = wait_for_stall(dir);
+  ASSERT_NE(stalled, "") << "the program never opened its scratch file";
+  remove_tree(stall_mark(stalled));
+  const std::string left = stalled.substr(0, stalled.rfind('/'));
+
+  run_options quick;
+  quick.args = {"--quick"};
+  const program_result beside = run_program(dir, quick);
+  EXPECT_EQ(beside.err, "");
+  EXPECT_EQ(beside.status, 0);
+  EXPECT_EQ(access(stalled.c_str(), F_OK), 0) << "a live run's scratch file was removed";
+
+  kill(run.pid, SIGKILL);
+  EXPECT_EQ(finish_program(&run).status, 128 + SIGKILL);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{left.substr(dir.size() + 1)});
+  const program_result next = run_program(dir, quick);
+  EXPECT_EQ(next.err, "Removed " + left + ", a scratch directory left by a run that was killed\n");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
+// A scratch file that cannot be removed is said; the verdict stands.
+TEST_F(CheckRun, ScratchThatCannotBeRemovedIsSaid) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options quick;
+  quick.args = {"--quick"};
+  quick.fault = "scratch_unlink_eperm";
+  const program_result r = run_program(dir, quick);
+  const std::vector<std::string> left = scratch_left(dir);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(r.err, "Error, could not remove the scratch directory " + dir + "/" + left[0] +
+                       ": " + program_strerror(EPERM) + "\n");
+  EXPECT_EQ(r.status, 0);
+  remove_tree(dir + "/" + left[0]);
+}
 
 // A limit on file size below the scratch file's length is the finding a
 // short test file gives: status 1, one line, and nothing left.
@@ -260,7 +311,7 @@ TEST_F(CheckRun, AnInheritedIgnoredSignalStaysIgnored) {
   EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "SIGHUP ended the run";
   kill(run.pid, SIGTERM);
   const program_result r = finish_program(&run);
-  remove_tree(stalled + ".stalled");
+  remove_tree(stall_mark(stalled));
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }

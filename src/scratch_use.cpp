@@ -1,0 +1,51 @@
+#include "scratch_use.h"
+
+#include <cstdio>
+
+#include "errors.h"
+
+namespace {
+
+void report_size_limit(const std::string& dir, const std::string& error,
+                       run_result* result, run_report* report) {
+  check_record check;
+  check.kind = open_check;
+  check.name = "a file of " + std::to_string(scratch_length) + " bytes in " + dir;
+  check.offset = static_cast<std::int64_t>(scratch_length);
+  check.result = check_failed;
+  check.failure = "a limit on file size: " + error;
+  check.system_error = error;
+  report_check(report, check);
+  result->size_limited = true;
+}
+
+}  // namespace
+
+bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
+                  run_result* result, run_report* report) {
+  for (const std::string& left : remove_left_scratch(dir))
+    std::fprintf(stderr, "Removed %s, a scratch directory left by a run that was killed\n",
+                 left.c_str());
+  const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
+  if (made == scratch_too_long) {
+    report_size_limit(dir, *why, result, report);
+    *why = "a limit on file size keeps a scratch file in " + dir + " below " +
+           std::to_string(scratch_length) + " bytes: " + *why;
+    return false;
+  }
+  if (made == scratch_not_made) {
+    *why = "could not create a scratch file in " + dir + ": " + *why;
+    return false;
+  }
+  if (lay_out_scratch(*scratch))
+    return true;
+  *why = "could not write the scratch file " + scratch->path;
+  close_scratch(scratch);
+  return false;
+}
+
+void close_scratch(scratch_file* scratch) {
+  std::string why;
+  if (!remove_scratch(scratch, &why))
+    print_error(why);
+}
