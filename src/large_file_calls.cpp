@@ -3,20 +3,34 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <prerror.h>
 #include <prio.h>
 #include <private/pprio.h>
 #include <vector>
 
 #include "errors.h"
 #include "native_file.h"
+#include "safe_file.h"
 
 namespace {
 
-// Fixed places and sizes of the checks, where the scratch holds the pattern.
-const PRInt64 below_4_gib = scratch_below_4_gib, above_4_gib = scratch_above_4_gib;
-const PRInt64 written_at = 0x100060000;
+// The checks' places, each in a region of the laid-out scratch: the seeks
+// from elsewhere than the start cover more than 4 GiB, so that a distance
+// cut to 32 bits shows.
+const PRInt64 low = static_cast<PRInt64>(probed_low);
+const PRInt64 high = static_cast<PRInt64>(probed_high);
+const PRInt64 above_4_gib = static_cast<PRInt64>(scratch_above_4_gib);
+const PRInt64 written_at = static_cast<PRInt64>(scratch_written_at);
 const PRInt64 small_size = 12345;
 const char written_bytes[] = "written by NSPR!";
+
+// What a check says when its call could not be judged, such as a write the
+// disk had no room for: not NSPR's failure.
+const char not_judged[] = "could not be judged: ";
+
+bool is_not_judged(const std::string& what) {
+  return what.compare(0, sizeof not_judged - 1, not_judged) == 0;
+}
 
 std::string hex(PRInt64 value) {
   char text[32];
@@ -67,13 +81,34 @@ std::string landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
   return "";
 }
 
-// A map of the whole file, as a reader makes it.
-std::string create_file_map(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+// A page of the map at `at`, held against the file's own bytes there: ""
+// when they are the same, else what it held.
+std::string mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
+  const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
+  void* mapped = PR_MemMap(map, at, length);
+  if (!mapped)
+    return refused();
+  const auto same = [&](PRInt64 offset) {
+    const std::vector<char> held = file_bytes(s, offset, length);
+    return held.size() == length && std::memcmp(mapped, held.data(), length) == 0;
+  };
+  const std::string what = same(at)                  ? ""
+                           : same(cut_to_32_bits(at)) ? "got the bytes at " + hex(cut_to_32_bits(at))
+                           : same(at + length)        ? "got the bytes at " + hex(at + length)
+                                                      : "got other bytes";
+  PR_MemUnmap(mapped, length);
+  return what;
+}
+
+// A map of the whole file, as a reader makes it, judged by what a page past
+// 4 GiB mapped through it holds.
+std::string create_file_map(const scratch_file& s, PRFileDesc* fd, PRInt64 size) {
   PRFileMap* map = PR_CreateFileMap(fd, size, PR_PROT_READONLY);
   if (!map)
     return refused();
+  const std::string page = mapped_page(s, map, high);
   PR_CloseFileMap(map);
-  return "";
+  return page.empty() ? "" : "the page at " + hex(high) + " mapped through it " + page;
 }
 
 // The map is made with the size 0, which asks for no check of the file's
@@ -82,20 +117,7 @@ std::string map_page(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   PRFileMap* map = PR_CreateFileMap(fd, 0, PR_PROT_READONLY);
   if (!map)
     return "PR_CreateFileMap " + refused();
-  const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
-  std::string what;
-  if (void* mapped = PR_MemMap(map, at, length)) {
-    const auto same = [&](PRInt64 offset) {
-      const std::vector<char> held = file_bytes(s, offset, length);
-      return held.size() == length && std::memcmp(mapped, held.data(), length) == 0;
-    };
-    if (!same(at))
-      what = same(cut_to_32_bits(at)) ? "got the bytes at " + hex(cut_to_32_bits(at))
-                                 : "got other bytes";
-    PR_MemUnmap(mapped, length);
-  } else {
-    what = refused();
-  }
+  const std::string what = mapped_page(s, map, at);
   PR_CloseFileMap(map);
   return what;
 }
@@ -126,7 +148,7 @@ std::string seek_from(const scratch_file& s, PRFileDesc* fd, PRInt64 from,
 }
 
 std::string seek_forward(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
-  return seek_from(s, fd, below_4_gib, at);
+  return seek_from(s, fd, low, at);
 }
 
 std::string seek_back(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
@@ -138,21 +160,28 @@ std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   return landing(s, fd, PR_Seek64(fd, back, PR_SEEK_END), at);
 }
 
-// Read back without NSPR, from the scratch's own handle.
+// Read back without NSPR, from the scratch's own handle: the bytes must be
+// at their place, and the place 4 GiB lower must be as it was. The place is
+// laid out, so the write needs no new room; a file system that wants some
+// all the same (copy on write) leaves the call unjudged.
 std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   const std::size_t n = sizeof written_bytes - 1;
+  const PRInt64 lower = cut_to_32_bits(at);
+  const std::vector<char> lower_before = file_bytes(s, lower, n);
   if (!put_position(fd, at))
     return not_placed;
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
-    return refused();
+    return PR_GetError() == PR_NO_DEVICE_SPACE_ERROR
+               ? not_judged + std::string("no room to write (PR_NO_DEVICE_SPACE_ERROR)")
+               : refused();
   const auto holds_them = [&](PRInt64 offset) {
     const std::vector<char> there = file_bytes(s, offset, n);
     return there.size() == n && std::memcmp(there.data(), written_bytes, n) == 0;
   };
+  const bool lower_kept = file_bytes(s, lower, n) == lower_before;
   if (holds_them(at))
-    return "";
-  return holds_them(cut_to_32_bits(at)) ? "wrote them at " + hex(cut_to_32_bits(at))
-                                   : "the file does not hold them";
+    return lower_kept ? "" : "wrote them at " + hex(lower) + " too";
+  return holds_them(lower) ? "wrote them at " + hex(lower) : "the file does not hold them";
 }
 
 std::string size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {
@@ -215,12 +244,13 @@ const PRIntn no_descriptor = -1;
 // The small file's sizes come last: they cut the scratch short.
 const call_row call_table[] = {
     {"PR_CreateFileMap", "of", full, " bytes", full, PR_RDONLY, create_file_map},
-    {"PR_MemMap", "at", 0x100000000, "", full, PR_RDONLY, map_page},
+    {"PR_MemMap", "at", high, "", full, PR_RDONLY, map_page},
     {"PR_MemMap", "at", 0x80000000, "", full, PR_RDONLY, map_page},
-    {"PR_Available64", "at", 0x100000010, "", full, PR_RDONLY, available64},
+    {"PR_Available64", "at", 0x10, "", full, PR_RDONLY, available64},
+    {"PR_Available64", "at", high + 0x10, "", full, PR_RDONLY, available64},
     {"PR_Seek64", "forward across 4 GiB to", above_4_gib, "", full, PR_RDONLY, seek_forward},
-    {"PR_Seek64", "back across 4 GiB to", below_4_gib, "", full, PR_RDONLY, seek_back},
-    {"PR_Seek64", "from the end to", above_4_gib + 0x800, "", full, PR_RDONLY, seek_from_end},
+    {"PR_Seek64", "back across 4 GiB to", low + 0x800, "", full, PR_RDONLY, seek_back},
+    {"PR_Seek64", "from the end to", low + 0x1000, "", full, PR_RDONLY, seek_from_end},
     {"PR_Write", "at", written_at, "", full, PR_RDWR, write_past_4_gib},
     {"PR_GetOpenFileInfo64", "of", full, " bytes", full, PR_RDONLY, open_file_info64},
     {"PR_GetFileInfo64", "of", full, " bytes", full, no_descriptor, file_info64},
@@ -232,19 +262,29 @@ const call_row call_table[] = {
     {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
 };
 
+// Anyone who could write the scratch's directory (the user, root) could
+// have put another file at its name: every open is proven to be the file.
+bool is_the_scratch(const scratch_file& s, PRFileDesc* fd) {
+  file_id made, opened;
+  return id_of_handle(s.handle, &made) &&
+         id_of_handle(PR_FileDesc2NativeHandle(fd), &opened) && made == opened;
+}
+
 std::string run_call_check(const scratch_file& s, const call_row& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
-    return "the scratch file could not be made " + hex(c.length) + " bytes long";
+    return not_judged + std::string("the scratch file could not be made ") +
+           hex(c.length) + " bytes long";
   if (c.open_flags == no_descriptor)
     return c.run(s, nullptr, c.at);
   PRFileDesc* fd = PR_Open(s.path.c_str(), c.open_flags, 0);
   if (!fd)
     return "PR_Open " + refused();
-  const std::string what = c.run(s, fd, c.at);
+  const std::string what = is_the_scratch(s, fd)
+                               ? c.run(s, fd, c.at)
+                               : not_judged + std::string("PR_Open opened another file");
   PR_Close(fd);
   return what;
 }
-
 
 // The check's name: the call, and the offset or size it concerns.
 check_record call_record(const call_row& c) {
@@ -275,10 +315,16 @@ tally check_large_file_calls(const scratch_file& scratch, run_report* report) {
     // Once standard output is lost, no verdict can be read: the calls stop, so
     // that errno still says why.
     if (std::cout) {
-      check.failure = run_call_check(scratch, c);
-      check.result = check.failure.empty() ? check_passed : check_failed;
-      check.nspr_error = nspr_error_in(check.failure);
-      calls.on_nspr = calls.on_nspr || !check.failure.empty();
+      const std::string what = run_call_check(scratch, c);
+      if (is_not_judged(what)) {
+        print_error(check.name + " " + what);
+        calls.unjudged = true;
+      } else {
+        check.failure = what;
+        check.result = what.empty() ? check_passed : check_failed;
+        check.nspr_error = nspr_error_in(what);
+        calls.on_nspr = calls.on_nspr || !what.empty();
+      }
     }
     report_check(report, check);
   }

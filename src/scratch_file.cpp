@@ -4,21 +4,22 @@
 
 #include "native_file.h"
 
-namespace {
-
-bool write_region(std::int64_t handle, std::uint64_t offset, unsigned char flip) {
-  std::vector<unsigned char> bytes(scratch_region_size);
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = pattern_byte(offset + i) ^ flip;
-  return write_at(handle, offset, bytes.data(), bytes.size());
+unsigned char scratch_byte(std::uint64_t offset) {
+  if (scratch_holds_pattern(offset))
+    return pattern_byte(offset);
+  if (offset < probed_block_size)
+    return pattern_byte(offset) ^ 0xFF;
+  const std::uint64_t word = offset & ~std::uint64_t{7};
+  return static_cast<unsigned char>(word >> (8 * (offset & 7)));
 }
 
-}  // namespace
-
 bool lay_out_scratch(const scratch_file& file) {
-  for (const std::uint64_t offset : scratch_regions)
-    if (!write_region(file.handle, offset, 0) ||
-        (offset >= four_gib && !write_region(file.handle, offset - four_gib, 0xFF)))
+  std::vector<unsigned char> bytes(scratch_region_size);
+  for (const std::uint64_t start : scratch_regions) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = scratch_byte(start + i);
+    if (!write_at(file.handle, start, bytes.data(), bytes.size()))
       return false;
+  }
   return true;
 }

@@ -22,7 +22,25 @@
 //                 open, as another user of a shared directory could make it
 //   swap_at_nspr_open  the file at the name plus ".swap" is renamed into
 //                 place just before the file is opened read-only
+//   scratch_erofs  no scratch file can be made, as on a read-only file system
+//   scratch_unlink_eperm  the scratch file cannot be removed
 // Calls on other files, standard output among them, pass through untouched.
+//
+// The lie_ faults make one of NSPR's own large-file calls lie, as a broken
+// NSPR would, whichever file it is given:
+//   lie_createfilemap_size  PR_CreateFileMap takes its size cut to 32 bits
+//   lie_memmap_next_page  PR_MemMap maps the page after the one asked for
+//   lie_available64_32bit  PR_Available64 answers its value cut to 32 bits
+//   lie_available64_moves  PR_Available64 leaves the position at the end
+//   lie_seek64_relative_32bit  PR_Seek64 from the current position or the
+//                 end takes its distance cut to 32 bits
+//   lie_write_also_4gib_lower  PR_Write also writes its bytes 4 GiB lower
+//   lie_openfileinfo64_32bit, lie_fileinfo64_32bit  the 64-bit sizes come
+//                 cut to 32 bits
+//   lie_size64_high_word  a 64-bit size under 4 GiB comes with its high
+//                 word set
+//   lie_seek32_zero, lie_available32_zero, lie_openfileinfo32_zero,
+//   lie_fileinfo32_zero  the 32-bit calls answer 0 for a file past 4 GiB
 // The C library's streams write through calls of its own that cannot be
 // interposed, so write faults are injected at the stream calls.
 
@@ -34,6 +52,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <prio.h>
+#include <private/pprio.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -88,6 +108,24 @@ bool is_test_file(int fd) {
 template <typename F>
 F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// Built without large-file names, the preload reaches past 4 GiB through
+// glibc's 64-bit calls; musl's off_t has 64 bits anyway.
+std::int64_t seek_native(int fd, std::int64_t offset, int whence) {
+#ifdef __GLIBC__
+  return lseek64(fd, offset, whence);
+#else
+  return lseek(fd, offset, whence);
+#endif
+}
+
+void write_native_at(int fd, const void* buf, std::size_t n, std::int64_t at) {
+#ifdef __GLIBC__
+  pwrite64(fd, buf, n, at);
+#else
+  pwrite(fd, buf, n, at);
+#endif
 }
 
 int fail(int error) {
@@ -233,6 +271,92 @@ int open(const char* path, int flags, ...) {
   const int fd = faulty_open(real_open, path, flags, args);
   va_end(args);
   return fd;
+}
+
+PRFileMap* PR_CreateFileMap(PRFileDesc* fd, PRInt64 size, PRFileMapProtect prot) {
+  static auto real_call = real<PRFileMap* (*)(PRFileDesc*, PRInt64, PRFileMapProtect)>(
+      "PR_CreateFileMap");
+  return real_call(fd, fault_is("lie_createfilemap_size") ? size & 0xFFFFFFFF : size, prot);
+}
+
+void* PR_MemMap(PRFileMap* map, PRInt64 offset, PRUint32 len) {
+  static auto real_call = real<void* (*)(PRFileMap*, PRInt64, PRUint32)>("PR_MemMap");
+  return real_call(map, fault_is("lie_memmap_next_page") ? offset + len : offset, len);
+}
+
+PRInt64 PR_Available64(PRFileDesc* fd) {
+  static auto real_call = real<PRInt64 (*)(PRFileDesc*)>("PR_Available64");
+  const PRInt64 available = real_call(fd);
+  if (fault_is("lie_available64_moves"))
+    seek_native(static_cast<int>(PR_FileDesc2NativeHandle(fd)), 0, SEEK_END);
+  return fault_is("lie_available64_32bit") ? available & 0xFFFFFFFF : available;
+}
+
+PRInt64 PR_Seek64(PRFileDesc* fd, PRInt64 offset, PRSeekWhence whence) {
+  static auto real_call = real<PRInt64 (*)(PRFileDesc*, PRInt64, PRSeekWhence)>("PR_Seek64");
+  if (fault_is("lie_seek64_relative_32bit") && whence != PR_SEEK_SET)
+    offset = static_cast<PRInt32>(offset);
+  return real_call(fd, offset, whence);
+}
+
+PRInt32 PR_Write(PRFileDesc* fd, const void* buf, PRInt32 amount) {
+  static auto real_call = real<PRInt32 (*)(PRFileDesc*, const void*, PRInt32)>("PR_Write");
+  const int native = static_cast<int>(PR_FileDesc2NativeHandle(fd));
+  const std::int64_t at = seek_native(native, 0, SEEK_CUR);
+  const PRInt32 written = real_call(fd, buf, amount);
+  if (fault_is("lie_write_also_4gib_lower") && written > 0 && at >= four_gib)
+    write_native_at(native, buf, static_cast<std::size_t>(written), at - four_gib);
+  return written;
+}
+
+PRStatus PR_GetOpenFileInfo64(PRFileDesc* fd, PRFileInfo64* info) {
+  static auto real_call = real<PRStatus (*)(PRFileDesc*, PRFileInfo64*)>("PR_GetOpenFileInfo64");
+  const PRStatus status = real_call(fd, info);
+  if (status == PR_SUCCESS && fault_is("lie_openfileinfo64_32bit"))
+    info->size &= 0xFFFFFFFF;
+  if (status == PR_SUCCESS && fault_is("lie_size64_high_word") && info->size < four_gib)
+    info->size += four_gib;
+  return status;
+}
+
+PRStatus PR_GetFileInfo64(const char* path, PRFileInfo64* info) {
+  static auto real_call = real<PRStatus (*)(const char*, PRFileInfo64*)>("PR_GetFileInfo64");
+  const PRStatus status = real_call(path, info);
+  if (status == PR_SUCCESS && fault_is("lie_fileinfo64_32bit"))
+    info->size &= 0xFFFFFFFF;
+  if (status == PR_SUCCESS && fault_is("lie_size64_high_word") && info->size < four_gib)
+    info->size += four_gib;
+  return status;
+}
+
+PRInt32 PR_Seek(PRFileDesc* fd, PRInt32 offset, PRSeekWhence whence) {
+  static auto real_call = real<PRInt32 (*)(PRFileDesc*, PRInt32, PRSeekWhence)>("PR_Seek");
+  const PRInt32 at = real_call(fd, offset, whence);
+  return fault_is("lie_seek32_zero") && whence == PR_SEEK_END ? 0 : at;
+}
+
+PRInt32 PR_Available(PRFileDesc* fd) {
+  static auto real_call = real<PRInt32 (*)(PRFileDesc*)>("PR_Available");
+  const PRInt32 available = real_call(fd);
+  return fault_is("lie_available32_zero") ? 0 : available;
+}
+
+PRStatus PR_GetOpenFileInfo(PRFileDesc* fd, PRFileInfo* info) {
+  static auto real_call = real<PRStatus (*)(PRFileDesc*, PRFileInfo*)>("PR_GetOpenFileInfo");
+  if (!fault_is("lie_openfileinfo32_zero"))
+    return real_call(fd, info);
+  real_call(fd, info);
+  info->size = 0;
+  return PR_SUCCESS;
+}
+
+PRStatus PR_GetFileInfo(const char* path, PRFileInfo* info) {
+  static auto real_call = real<PRStatus (*)(const char*, PRFileInfo*)>("PR_GetFileInfo");
+  if (!fault_is("lie_fileinfo32_zero"))
+    return real_call(path, info);
+  real_call(path, info);
+  info->size = 0;
+  return PR_SUCCESS;
 }
 
 #ifdef __GLIBC__

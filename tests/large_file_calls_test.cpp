@@ -86,6 +86,54 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
+// An NSPR that lies in one of its large-file calls: each lie must turn the
+// rows of the calls it touches FAIL, held against the file's own bytes and
+// position.
+struct lie_case {
+  const char* fault;
+  std::vector<std::string> rows;
+};
+
+class Lie : public CheckRun, public ::testing::WithParamInterface<lie_case> {};
+
+TEST_P(Lie, TurnsItsCallsFail) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options options;
+  options.args = {"--quick", "--all"};
+  options.fault = GetParam().fault;
+  const program_result r = run_program(dir, options);
+  for (const std::string& row : GetParam().rows)
+    EXPECT_NE(r.out.find("\nFAIL " + row), std::string::npos) << row << "\n" << r.out;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Lie,
+    ::testing::Values(
+        lie_case{"lie_createfilemap_size", {"PR_CreateFileMap of 0x140000000 bytes"}},
+        lie_case{"lie_memmap_next_page",
+                 {"PR_MemMap at 0x100000000", "PR_MemMap at 0x80000000"}},
+        lie_case{"lie_available64_32bit", {"PR_Available64 at 0x10:"}},
+        lie_case{"lie_available64_moves",
+                 {"PR_Available64 at 0x10:", "PR_Available64 at 0x100000010"}},
+        lie_case{"lie_seek64_relative_32bit",
+                 {"PR_Seek64 forward across 4 GiB to 0x100030000",
+                  "PR_Seek64 back across 4 GiB to 0x10800",
+                  "PR_Seek64 from the end to 0x11000"}},
+        lie_case{"lie_write_also_4gib_lower", {"PR_Write at 0x100060000"}},
+        lie_case{"lie_openfileinfo64_32bit", {"PR_GetOpenFileInfo64 of 0x140000000 bytes"}},
+        lie_case{"lie_fileinfo64_32bit", {"PR_GetFileInfo64 of 0x140000000 bytes"}},
+        lie_case{"lie_size64_high_word",
+                 {"PR_GetOpenFileInfo64 of 0x3039 bytes", "PR_GetFileInfo64 of 0x3039 bytes"}},
+        lie_case{"lie_seek32_zero", {"PR_Seek to the end of 0x140000000 bytes"}},
+        lie_case{"lie_available32_zero", {"PR_Available of 0x140000000 bytes"}},
+        lie_case{"lie_openfileinfo32_zero", {"PR_GetOpenFileInfo of 0x140000000 bytes"}},
+        lie_case{"lie_fileinfo32_zero", {"PR_GetFileInfo of 0x140000000 bytes"}}),
+    [](const ::testing::TestParamInfo<lie_case>& info) {
+      return std::string(info.param.fault);
+    });
+
 // One rule for the status: a failure proven on NSPR gives 1 whatever else
 // happened; otherwise a check that could not be judged gives 255. Calls that
 // cannot run for want of a scratch file leave the probes' reports and the

@@ -30,6 +30,7 @@ const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
 const char cut[] = "got 0x40000000";
 const char overflow[] = "refused (PR_BUFFER_OVERFLOW_ERROR)";
 const char at_0[] = "got the bytes at 0x0";
+const char map_at_0[] = "the page at 0x100000000 mapped through it got the bytes at 0x0";
 const char i386_size[] = "got 0x100000003039";
 const char armhf_size[] = "got 0x2000001000";
 
@@ -42,17 +43,20 @@ struct call_row {
 
 const call_row call_rows[] = {
     {"PR_CreateFileMap of 0x140000000 bytes",
-     {"", "", overflow, not_opened, "", "refused (PR_FILE_TOO_BIG_ERROR)", not_opened}},
+     {map_at_0, map_at_0, overflow, not_opened, "", "refused (PR_FILE_TOO_BIG_ERROR)",
+      not_opened}},
     {"PR_MemMap at 0x100000000", {at_0, at_0, at_0, not_opened, "", at_0, not_opened}},
     {"PR_MemMap at 0x80000000",
      {overflow, overflow, "", not_opened, "", overflow, not_opened}},
+    {"PR_Available64 at 0x10", {"", "", "", not_opened, "", "", not_opened}},
     {"PR_Available64 at 0x100000010",
      {"", "left the position at 0x140000000", "", not_opened, "", "", not_opened}},
     {"PR_Seek64 forward across 4 GiB to 0x100030000",
-     {"", "", "", not_opened, "", "", not_opened}},
-    {"PR_Seek64 back across 4 GiB to 0xFFFF0000",
-     {"", "", "", not_opened, "", "", not_opened}},
-    {"PR_Seek64 from the end to 0x100030800", {"", "", "", not_opened, "", "", not_opened}},
+     {"", "refused (PR_FILE_TOO_BIG_ERROR)", "", not_opened, "", "", not_opened}},
+    {"PR_Seek64 back across 4 GiB to 0x10800",
+     {"", "landed at 0x100010800", "", not_opened, "", "", not_opened}},
+    {"PR_Seek64 from the end to 0x11000",
+     {"", "landed at 0x100011000", "", not_opened, "", "", not_opened}},
     {"PR_Write at 0x100060000", {"", "", "", not_opened, "", "", not_opened}},
     {"PR_GetOpenFileInfo64 of 0x140000000 bytes",
      {"", "", "", not_opened, "", "", not_opened}},
