@@ -24,6 +24,10 @@ bool native_seek(std::int64_t handle, std::uint64_t offset);
 bool native_length(std::int64_t handle, std::uint64_t* length);
 bool set_native_length(std::int64_t handle, std::uint64_t length);
 
+// The room the file takes on its file system, once what was written has
+// reached it.
+bool native_allocated(std::int64_t handle, std::uint64_t* bytes);
+
 // Reads up to count bytes at offset, leaving the handle's position as it was.
 // Returns how many were read, or -1 on an error.
 std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,

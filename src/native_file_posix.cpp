@@ -28,6 +28,15 @@ bool native_length(std::int64_t handle, std::uint64_t* length) {
   return true;
 }
 
+// Some file systems count the room a write takes only once it is on disk.
+bool native_allocated(std::int64_t handle, std::uint64_t* bytes) {
+  struct stat st;
+  if (fsync(static_cast<int>(handle)) != 0 || fstat(static_cast<int>(handle), &st) != 0)
+    return false;
+  *bytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return true;
+}
+
 std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,
                      std::size_t count) {
   ssize_t n;

@@ -44,6 +44,16 @@ bool set_native_length(std::int64_t handle, std::uint64_t length) {
   return set;
 }
 
+bool native_allocated(std::int64_t handle, std::uint64_t* bytes) {
+  FILE_STANDARD_INFO info;
+  if (!FlushFileBuffers(handle_from(handle)) ||
+      !GetFileInformationByHandleEx(handle_from(handle), FileStandardInfo, &info,
+                                    sizeof info))
+    return false;
+  *bytes = static_cast<std::uint64_t>(info.AllocationSize.QuadPart);
+  return true;
+}
+
 bool native_length(std::int64_t handle, std::uint64_t* length) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle_from(handle), &size))

@@ -4,6 +4,21 @@
 
 #include "native_file.h"
 
+namespace {
+
+// Far enough in that a file system without holes takes a mebibyte or more.
+const std::uint64_t hole_probe_at = 16 << 20;
+
+}  // namespace
+
+bool keeps_no_holes(std::int64_t handle) {
+  std::uint64_t room = 0;
+  const bool none = write_at(handle, hole_probe_at - 1, "", 1) &&
+                    native_allocated(handle, &room) && room >= hole_probe_at / 16;
+  set_native_length(handle, 0);
+  return none;
+}
+
 unsigned char scratch_byte(std::uint64_t offset) {
   if (scratch_holds_pattern(offset))
     return pattern_byte(offset);

@@ -45,6 +45,11 @@ constexpr bool scratch_holds_pattern(std::uint64_t offset) {
          (offset >= probed_high && offset < probed_high + probed_block_size);
 }
 
+// Whether the file system under the empty file at handle keeps no holes: a
+// byte written far into it takes the room before it. The file is empty
+// again afterwards. False where that cannot be told.
+bool keeps_no_holes(std::int64_t handle);
+
 // The byte at offset in a laid-out scratch, within its regions.
 unsigned char scratch_byte(std::uint64_t offset);
 
@@ -52,11 +57,14 @@ enum scratch_outcome {
   scratch_made,
   scratch_not_made,  // *why says why
   scratch_too_long,  // a limit on file size is below the length asked for
+  scratch_no_holes,  // the file system keeps no holes: it would take all of
+                     // its length (FAT, exFAT, some FUSE drivers)
 };
 
 // Creates the file in dir (which ends in a separator), `length` bytes long
-// and sparse where the file system can be: nothing is written but what is
-// written through the handle. From then on a signal that ends the process
+// and sparse: nothing is written but what is written through the handle. A
+// byte written far into it first, and the room that took, tell whether the
+// file system keeps holes; where it keeps none, no more is written. From then on a signal that ends the process
 // removes it first. Where it cannot be made, nothing is left, and *why is the
 // system's reason.
 scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,

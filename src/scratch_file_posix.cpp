@@ -142,6 +142,10 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
     return scratch_not_made;
   }
   *file = scratch_file{private_dir + file_name, fd};
+  if (keeps_no_holes(file->handle)) {
+    remove_scratch(file, why);
+    return scratch_no_holes;
+  }
   if (!set_native_length(file->handle, length)) {
     const int length_error = errno;
     remove_scratch(file, why);

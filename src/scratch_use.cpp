@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "errors.h"
+#include "file_system.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
     report_size_limit(dir, *why, result, report);
     *why = "a limit on file size keeps a scratch file in " + dir + " below " +
            std::to_string(scratch_length) + " bytes: " + *why;
+    return false;
+  }
+  if (made == scratch_no_holes) {
+    *why = "will not make a scratch file in " + dir + ": its file system (" +
+           file_system_type(dir) + ") keeps no holes, so it would take all of its " +
+           std::to_string(scratch_length) + " bytes; a run without --quick writes the " +
+           "test file once";
     return false;
   }
   if (made == scratch_not_made) {

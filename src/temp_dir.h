@@ -23,4 +23,9 @@ bool usable_dir(const std::string& path, std::string* dir, std::string* why);
 // when it cannot be told.
 bool free_space(const std::string& dir, std::uint64_t* bytes);
 
+// The system's words for why nothing can be written on the file system that
+// holds dir because it is mounted read-only; "" when it is not, or where that
+// cannot be told. A read-only file system has no free space to tell of.
+std::string read_only_reason(const std::string& dir);
+
 #endif

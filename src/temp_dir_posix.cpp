@@ -64,6 +64,12 @@ bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
   return true;
 }
 
+std::string read_only_reason(const std::string& dir) {
+  struct statvfs fs;
+  return statvfs(dir.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) ? std::strerror(EROFS)
+                                                                  : "";
+}
+
 bool free_space(const std::string& dir, std::uint64_t* bytes) {
   struct statvfs fs;
   if (statvfs(dir.c_str(), &fs) != 0)

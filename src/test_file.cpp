@@ -57,6 +57,9 @@ int stream_error() { return errno ? errno : EIO; }
 // when its free space cannot be told.
 std::string room_shortfall(const std::string& path, std::uint64_t needed) {
   const std::string dir = path.substr(0, path.find_last_of("/\\") + 1);
+  const std::string read_only = read_only_reason(dir);
+  if (!read_only.empty())
+    return "could not write " + path + ": " + read_only;
   std::uint64_t free = 0;
   if (!free_space(dir, &free) || free >= needed)
     return "";

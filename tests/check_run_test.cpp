@@ -226,16 +226,22 @@ TEST_F(CheckRun, FileCutShortAfterItWasPreparedIsNotNsprsFault) {
 }
 
 // Nothing is written where the file system has too little room for the file:
-// a disk filled to the brim would read like NSPR's failure.
+// a disk filled to the brim would read like NSPR's failure. A read-only one
+// is said in the system's words, not as one without room.
 TEST_F(CheckRun, TooLittleRoomWritesNothing) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  for (const char* fault : {"statvfs_1gib", "statvfs_read_only"})
   for (const std::uint64_t length : {std::uint64_t{0}, std::uint64_t{1} << 30}) {
+    remove_tree(path);
     if (length)
       make_short_test_file(path, length);
-    const program_result r = run_program(dir, "statvfs_1gib");
+    const program_result r = run_program(dir, fault);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error, there is no room for " + path + ": " +
-                         (length ? "4.0" : "5.0") + " GiB to write, 1.0 GiB free\n");
+    EXPECT_EQ(r.err, std::string(fault) == "statvfs_1gib"
+                         ? "Error, there is no room for " + path + ": " +
+                               (length ? "4.0" : "5.0") + " GiB to write, 1.0 GiB free\n"
+                         : "Error, could not write " + path + ": " +
+                               program_strerror(EROFS) + "\n");
     EXPECT_EQ(r.status, status_not_judged);
     if (length) {
       EXPECT_EQ(file_length(path), length);

@@ -11,6 +11,7 @@
 //   cut_at_nspr_open  the file is cut to 2 GiB just before it is opened
 //                 read-only
 //   statvfs_1gib  every file system has 1 GiB free
+//   statvfs_read_only  every file system is read-only, with nothing free
 //   stall_at_scratch_open  opening the program's scratch file read-only
 //                 makes a file of its name plus ".stalled" and then waits
 //                 until a signal ends the process
@@ -24,6 +25,7 @@
 //                 place just before the file is opened read-only
 //   scratch_erofs  no scratch file can be made, as on a read-only file system
 //   scratch_unlink_eperm  the scratch file cannot be removed
+//   no_holes      the scratch file takes all of its length, as on FAT
 // Calls on other files, standard output among them, pass through untouched.
 //
 // The lie_ faults make one of NSPR's own large-file calls lie, as a broken
@@ -95,15 +97,15 @@ bool names_test_file(const char* path) {
   return n >= m && std::strcmp(path + n - m, test_file_name) == 0;
 }
 
-bool is_test_file(int fd) {
+// The file that descriptor fd is open on, as /proc names it.
+std::string file_of(int fd) {
   char link[64], target[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, target, sizeof target - 1);
-  if (n < 0)
-    return false;
-  target[n] = '\0';
-  return names_test_file(target);
+  return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
 }
+
+bool is_test_file(int fd) { return names_test_file(file_of(fd).c_str()); }
 
 template <typename F>
 F real(const char* name) {
@@ -151,6 +153,10 @@ template <typename S>
 int faulty_statvfs(int result, S* fs) {
   if (result == 0 && fault_is("statvfs_1gib"))
     fs->f_bavail = (std::uint64_t{1} << 30) / fs->f_frsize;
+  if (result == 0 && fault_is("statvfs_read_only")) {
+    fs->f_bavail = 0;
+    fs->f_flag |= ST_RDONLY;
+  }
   return result;
 }
 
@@ -178,9 +184,30 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
   return real_open(path, flags, mode);
 }
 
+template <typename S>
+int without_holes(int fd, int result, S* st) {
+  if (result == 0 && fault_is("no_holes") && names_scratch_file(file_of(fd).c_str()))
+    st->st_blocks = (st->st_size + 511) / 512;
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
+
+// The scratch file takes all of its length, as on a file system that keeps
+// no holes.
+#ifdef __GLIBC__
+int fstat64(int fd, struct stat64* st) {
+  static auto real_call = real<int (*)(int, struct stat64*)>("fstat64");
+  return without_holes(fd, real_call(fd, st), st);
+}
+#endif
+
+int fstat(int fd, struct stat* st) {
+  static auto real_call = real<int (*)(int, struct stat*)>("fstat");
+  return without_holes(fd, real_call(fd, st), st);
+}
 
 // The scratch file cannot be removed, as in a directory made append-only.
 int unlink(const char* path) {

@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         status_rule_case{"no_scratch_file_and_a_seek_that_lies",
                          "scratch_erofs+seek_lying", {},
                          "could not create a scratch file in ", 1},
+        status_rule_case{"no_holes", "no_holes", {}, "keeps no holes", status_not_judged},
         // Every kind of NSPR fails at least one of the calls.
         status_rule_case{"damaged_file_and_failed_calls", nullptr, {{0x1000F, 0xAB}},
                          "it is damaged", 1}),
@@ -338,6 +339,25 @@ TEST_F(CheckRun, FileSizeLimitBelowTheScratchFileIsAFinding) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
   }
+}
+
+// Where the file system keeps no holes, --quick writes nothing but its try
+// and says why it will not go on: it exists to spare those gigabytes.
+TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options options;
+  options.args = {"--quick", "--all"};
+  options.fault = "no_holes";
+  const program_result r = run_program(dir, options);
+  const std::string start = "Error, will not make a scratch file in " + dir + "/: its file system (";
+  const std::string end = ") keeps no holes, so it would take all of its 5368709120 bytes; "
+                          "a run without --quick writes the test file once\n";
+  EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+  EXPECT_GE(r.err.size(), end.size());
+  EXPECT_EQ(r.err.compare(r.err.size() - end.size(), end.size(), end), 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, status_not_judged);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
 // A signal the program was started with ignored, as nohup leaves SIGHUP,
