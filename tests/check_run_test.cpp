@@ -122,6 +122,7 @@ struct fault_case {
   std::string reports;
   const char* err = "";
   int status = 1;
+  bool quick = false;  // with --quick, on the scratch file: no notice
 };
 
 class Fault : public CheckRun, public ::testing::WithParamInterface<fault_case> {
@@ -131,8 +132,13 @@ TEST_P(Fault, IsReportedWithItsVerdict) {
   SKIP_UNLESS_POSIX_PROGRAM();
   if (GetParam().with_file)
     make_sparse_test_file(path);
-  const program_result r = run_program(dir, GetParam().fault);
-  EXPECT_EQ(r.out, output(GetParam().reports));
+  run_options options;
+  options.fault = GetParam().fault;
+  if (GetParam().quick)
+    options.args = {"--quick"};
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.out, GetParam().quick ? console_text(GetParam().reports)
+                                    : output(GetParam().reports));
   EXPECT_EQ(r.err, GetParam().err);
   EXPECT_EQ(r.status, GetParam().status);
 }
@@ -141,6 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Fault,
     ::testing::Values(
         fault_case{"eof_past_4g", true, eof_past_4g_reports},
+        fault_case{"eof_past_4g", false, eof_past_4g_reports, "", 1, true},
+        // Below 4 GiB the scratch file holds the complement of the bytes the
+        // probes read past it: the bytes give the fault away too.
+        fault_case{"seek_lying", false,
+                   "Error, could not seek to offset 0x10000000f\n"
+                   "Got position 0xF\n"
+                   "Should be 0x10000000F\n"
+                   "Error, not the expected value at offset 0x10000000F\n"
+                   "Got 0xF0\n"
+                   "Should be 0x0F\n"
+                   "Error, not the expected value at offset 0x100000010\n"
+                   "Got 0xEF\n"
+                   "Should be 0x10\n",
+                   "Error, PR_Seek64 answered position 0x10000000F, but the "
+                   "file's own position is 0xF (read without NSPR)\n",
+                   1, true},
         // The bytes read at the wrong place have the right values: only the
         // position gives the fault away.
         fault_case{"seek_low32", true,
@@ -207,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "device\n",
                    status_not_judged}),
     [](const ::testing::TestParamInfo<fault_case>& info) {
-      return std::string(info.param.fault);
+      return std::string(info.param.fault) + (info.param.quick ? "_on_the_scratch" : "");
     });
 
 // A file cut short by its owner after it was prepared is the file's fault,

@@ -37,6 +37,7 @@
 //   lie_seek64_relative_32bit  PR_Seek64 from the current position or the
 //                 end takes its distance cut to 32 bits
 //   lie_write_also_4gib_lower  PR_Write also writes its bytes 4 GiB lower
+//   pr_write_no_room  PR_Write finds no room on the device
 //   lie_openfileinfo64_32bit, lie_fileinfo64_32bit  the 64-bit sizes come
 //                 cut to 32 bits
 //   lie_size64_high_word  a 64-bit size under 4 GiB comes with its high
@@ -54,6 +55,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <prerror.h>
 #include <prio.h>
 #include <private/pprio.h>
 #include <string>
@@ -107,6 +109,12 @@ std::string file_of(int fd) {
 
 bool is_test_file(int fd) { return names_test_file(file_of(fd).c_str()); }
 
+// The file the probes read: the test file, or with --quick the scratch file.
+bool is_probed_file(int fd) {
+  const std::string file = file_of(fd);
+  return names_test_file(file.c_str()) || names_scratch_file(file.c_str());
+}
+
 template <typename F>
 F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -137,7 +145,7 @@ int fail(int error) {
 
 template <typename Off, typename F>
 Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
-  if (is_test_file(fd) && static_cast<std::int64_t>(offset) >= four_gib) {
+  if (is_probed_file(fd) && static_cast<std::int64_t>(offset) >= four_gib) {
     const Off low32 = static_cast<Off>(static_cast<std::uint32_t>(offset));
     if (fault_is("seek_low32"))
       offset = low32;
@@ -227,7 +235,7 @@ char* mkdtemp(char* name) {
 
 ssize_t read(int fd, void* buf, size_t count) {
   static auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");
-  if (is_test_file(fd)) {
+  if (is_probed_file(fd)) {
     if (fault_is("read_error"))
       return fail(EIO);
     if (fault_is("eof_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib)
@@ -330,6 +338,11 @@ PRInt32 PR_Write(PRFileDesc* fd, const void* buf, PRInt32 amount) {
   static auto real_call = real<PRInt32 (*)(PRFileDesc*, const void*, PRInt32)>("PR_Write");
   const int native = static_cast<int>(PR_FileDesc2NativeHandle(fd));
   const std::int64_t at = seek_native(native, 0, SEEK_CUR);
+  if (fault_is("pr_write_no_room")) {
+    static auto set_error = real<void (*)(PRErrorCode, PRInt32)>("PR_SetError");
+    set_error(PR_NO_DEVICE_SPACE_ERROR, ENOSPC);
+    return -1;
+  }
   const PRInt32 written = real_call(fd, buf, amount);
   if (fault_is("lie_write_also_4gib_lower") && written > 0 && at >= four_gib)
     write_native_at(native, buf, static_cast<std::size_t>(written), at - four_gib);

@@ -144,6 +144,7 @@ struct status_rule_case {
   std::vector<byte_override> wrong;  // in the test file
   const char* said;                  // on standard error
   int status;                        // with an NSPR that has large files
+  const char* not_said = nullptr;    // on standard output
 };
 
 class StatusRule : public CheckRun,
@@ -167,6 +168,9 @@ TEST_P(StatusRule, PutsNsprsFailureFirst) {
             true)
       << r.out;
   EXPECT_EQ(r.status, probes.status == 1 ? 1 : c.status);
+  if (c.not_said) {
+    EXPECT_EQ(r.out.find(c.not_said), std::string::npos) << r.out;
+  }
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
@@ -179,6 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "scratch_erofs+seek_lying", {},
                          "could not create a scratch file in ", 1},
         status_rule_case{"no_holes", "no_holes", {}, "keeps no holes", status_not_judged},
+        // Room the disk does not have is no verdict on NSPR; the other
+        // calls' FAILs still are.
+        status_rule_case{"no_room_for_the_write", "pr_write_no_room", {},
+                         "PR_Write at 0x100060000 could not be judged: no room to write "
+                         "(PR_NO_DEVICE_SPACE_ERROR)",
+                         1, "PR_Write"},
         // Every kind of NSPR fails at least one of the calls.
         status_rule_case{"damaged_file_and_failed_calls", nullptr, {{0x1000F, 0xAB}},
                          "it is damaged", 1}),
