@@ -1,6 +1,7 @@
 #include "scratch_file.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <windows.h>
 #include <winioctl.h>
@@ -19,13 +20,42 @@ const char file_name[] = "\\scratch";
 
 char to_remove[MAX_PATH], dir_to_remove[MAX_PATH];
 
+// The status of a console program that Ctrl-C or Ctrl-Break ended.
+const UINT ended_by_control_c = 0xC000013A;
+
 // NSPR may hold the file open without sharing its deletion, and then the
-// names stay; the process ends all the same.
+// names stay, for the next run to remove; the process ends all the same, as
+// the signal would have ended it.
 void remove_then_end(int sig) {
   DeleteFileA(to_remove);
   RemoveDirectoryA(dir_to_remove);
+  if (sig == SIGINT || sig == SIGBREAK)
+    ExitProcess(ended_by_control_c);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+// The process that made a scratch directory, from its name: the prefix, the
+// process, "-" and a count; 0 for a name of another form.
+DWORD maker_of(const std::string& name) {
+  if (name.compare(0, sizeof name_prefix - 1, name_prefix) != 0)
+    return 0;
+  const std::string rest = name.substr(sizeof name_prefix - 1);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos ||
+      rest.find_first_not_of("0123456789-") != std::string::npos)
+    return 0;
+  return static_cast<DWORD>(std::strtoul(rest.substr(0, dash).c_str(), nullptr, 10));
+}
+
+bool is_running(DWORD process) {
+  HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (!handle)
+    return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(handle, &code) && code == STILL_ACTIVE;
+  CloseHandle(handle);
+  return running;
 }
 
 void handle_ending_signals(void (*handler)(int)) {
@@ -97,6 +127,27 @@ bool remove_scratch(scratch_file* file, std::string* why) {
   return removed;
 }
 
-// A run that was killed on Windows leaves names that carry its process;
-// they are not looked for.
-std::vector<std::string> remove_left_scratch(const std::string&) { return {}; }
+// A scratch directory's name carries the process that made it: one whose
+// process has ended, holding nothing but its scratch file, was left behind.
+std::vector<std::string> remove_left_scratch(const std::string& dir) {
+  std::vector<std::string> removed;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + name_prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return removed;
+  std::vector<std::string> names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      names.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& name : names) {
+    const DWORD maker = maker_of(name);
+    const std::string left = dir + name;
+    if (maker && maker != GetCurrentProcessId() && !is_running(maker) &&
+        DeleteFileA((left + file_name).c_str()) && RemoveDirectoryA(left.c_str()))
+      removed.push_back(left);
+  }
+  return removed;
+}

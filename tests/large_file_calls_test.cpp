@@ -316,6 +316,30 @@ TEST_F(CheckRun, ScratchLeftByAKilledRunIsRemovedByTheNext) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
+// A scratch directory of a run that ended without removing it is removed by
+// the next run in that directory; one that holds anything else is left.
+TEST_F(CheckRun, ScratchDirectoryLeftBehindIsRemovedByTheNextRun) {
+  // On Windows the name carries the process that made it, long gone here.
+  const std::string name =
+      posix_program() ? "nspr-largefile-check-Xb3kQz" : "nspr-largefile-check-999999-1";
+  const std::string left = dir + "/" + name, kept = dir + "/nspr-largefile-check-Kept01";
+  for (const std::string& d : {left, kept}) {
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    write_bytes(d + "/scratch", 0, "x");
+  }
+  write_bytes(kept + "/something else", 0, "y");
+  run_options quick;
+  quick.args = {"--quick"};
+  const program_result r = run_program(dir, quick);
+  const std::string shown_dir = shown_path.substr(0, shown_path.size() - 17);
+  EXPECT_EQ(r.err, console_text("Removed " + shown_dir + name +
+                                ", a scratch directory left by a run that was killed\n"));
+  EXPECT_EQ(r.status, nspr_verdict_here().status);
+  EXPECT_NE(access(left.c_str(), F_OK), 0);
+  EXPECT_EQ(access((kept + "/scratch").c_str(), F_OK), 0);
+  remove_tree(kept);
+}
+
 // A scratch file that cannot be removed is said; the verdict stands.
 TEST_F(CheckRun, ScratchThatCannotBeRemovedIsSaid) {
   SKIP_UNLESS_POSIX_PROGRAM();
