@@ -55,7 +55,9 @@ unsigned char scratch_byte(std::uint64_t offset);
 
 enum scratch_outcome {
   scratch_made,
-  scratch_not_made,  // *why says why
+  scratch_not_made,  // nothing is left; *why says why
+  // Made, but of no use, and to be removed:
+  scratch_unusable,  // it cannot be made that long; *why says why
   scratch_too_long,  // a limit on file size is below the length asked for
   scratch_no_holes,  // the file system keeps no holes: it would take all of
                      // its length (FAT, exFAT, some FUSE drivers)
@@ -65,8 +67,7 @@ enum scratch_outcome {
 // and sparse: nothing is written but what is written through the handle. A
 // byte written far into it first, and the room that took, tell whether the
 // file system keeps holes; where it keeps none, no more is written. From then on a signal that ends the process
-// removes it first. Where it cannot be made, nothing is left, and *why is the
-// system's reason.
+// removes it first.
 scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
                                scratch_file* file, std::string* why);
 

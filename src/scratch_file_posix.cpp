@@ -36,12 +36,16 @@ bool ends_by_default(int sig) {
 // One scratch file at a time; its names stay in place for the handler, which
 // may call nothing but async-signal-safe functions.
 char to_remove[4096], dir_to_remove[4096];
+// Closed first: a FUSE driver keeps an open file that is removed under a
+// hidden name, and its directory would not be empty.
+int to_close = -1;
 // What each signal did before the handler took it; a signal the program was
 // started with ignored, as nohup leaves SIGHUP, is left alone.
 struct sigaction before[NSIG];
 bool taken[NSIG];
 
 void remove_then_end(int sig) {
+  close(to_close);
   unlink(to_remove);
   rmdir(dir_to_remove);
   std::signal(sig, SIG_DFL);
@@ -126,6 +130,7 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       flock(fd, LOCK_EX);
+      to_close = fd;
       std::memcpy(to_remove, path.c_str(), path.size() + 1);
       std::memcpy(dir_to_remove, private_dir.c_str(), private_dir.size() + 1);
       take_ending_signals();
@@ -142,26 +147,24 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
     return scratch_not_made;
   }
   *file = scratch_file{private_dir + file_name, fd};
-  if (keeps_no_holes(file->handle)) {
-    remove_scratch(file, why);
+  if (keeps_no_holes(file->handle))
     return scratch_no_holes;
-  }
   if (!set_native_length(file->handle, length)) {
     const int length_error = errno;
-    remove_scratch(file, why);
     *why = std::strerror(length_error);
-    return length_error == EFBIG ? scratch_too_long : scratch_not_made;
+    return length_error == EFBIG ? scratch_too_long : scratch_unusable;
   }
   return scratch_made;
 }
 
 bool remove_scratch(scratch_file* file, std::string* why) {
   const std::string dir = file->path.substr(0, file->path.size() - (sizeof file_name - 1));
+  close(static_cast<int>(file->handle));
   const bool removed = unlink(file->path.c_str()) == 0 && rmdir(dir.c_str()) == 0;
   if (!removed)
     *why = "could not remove the scratch directory " + dir + ": " + std::strerror(errno);
-  close(static_cast<int>(file->handle));
   give_back_ending_signals();
   to_remove[0] = dir_to_remove[0] = '\0';
+  to_close = -1;
   return removed;
 }

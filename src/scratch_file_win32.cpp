@@ -103,15 +103,11 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
   DWORD ignored = 0;
   DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored,
                   nullptr);
-  if (keeps_no_holes(file->handle)) {
-    remove_scratch(file, why);
+  if (keeps_no_holes(file->handle))
     return scratch_no_holes;
-  }
   if (!set_native_length(file->handle, length)) {
-    const std::string error = last_error_text();
-    remove_scratch(file, why);
-    *why = error;
-    return scratch_not_made;
+    *why = last_error_text();
+    return scratch_unusable;
   }
   return scratch_made;
 }

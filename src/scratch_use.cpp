@@ -28,6 +28,8 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
     std::fprintf(stderr, "Removed %s, a scratch directory left by a run that was killed\n",
                  left.c_str());
   const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
+  if (made != scratch_made && made != scratch_not_made)
+    close_scratch(scratch);
   if (made == scratch_too_long) {
     report_size_limit(dir, *why, result, report);
     *why = "a limit on file size keeps a scratch file in " + dir + " below " +
@@ -41,7 +43,7 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
            "test file once";
     return false;
   }
-  if (made == scratch_not_made) {
+  if (made == scratch_not_made || made == scratch_unusable) {
     *why = "could not create a scratch file in " + dir + ": " + *why;
     return false;
   }

@@ -17,18 +17,13 @@ namespace {
 TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
   const nspr_verdict& v = nspr_verdict_here();
   make_sparse_test_file(path);
-  struct stat before, after;
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const file_state before = state_of(path);
 
   const program_result r = run_program(dir);
   EXPECT_EQ(r.out, v.opened ? output(v.reports) : "");
   EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
   EXPECT_EQ(r.status, v.status);
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size);
-  EXPECT_EQ(after.st_blocks, before.st_blocks);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(state_of(path), before);
 }
 
 // The wrong bytes are in the file itself, so each report is followed by a
@@ -66,23 +61,6 @@ TEST_P(WrongBytes, AreReportedAndFailTheRun) {
   EXPECT_EQ(r.status, status_not_judged);
 }
 
-// A file of the right length whose bytes around 4 GiB were never written, as
-// one grown by truncate, or cut short by a crash and grown again.
-TEST_F(CheckRun, SaysAFileOfZerosPast4GiBIsDamaged) {
-  make_sparse_test_file(path);
-  write_bytes(path, 0x100000000, std::string(0x100, '\0'));
-  const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, output("Error, not the expected value at offset 0x10000000f\n"
-                          "Got 0x00\n"
-                          "Should be 0x0F\n"
-                          "Error, not the expected value at offset 0x100000010\n"
-                          "Got 0x00\n"
-                          "Should be 0x10\n"));
-  EXPECT_EQ(r.err, console_text(damage_line(shown_path, "0x00", "0x10000000F") +
-                                damage_line(shown_path, "0x00", "0x100000010")));
-  EXPECT_EQ(r.status, status_not_judged);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrongBytes,
     ::testing::Values(
@@ -108,7 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                          "Should be 0x10\n"
                          "Error, not the expected value at offset 0x10000000F\n"
                          "Got 0xFF\n"
-                         "Should be 0x0F\n"}),
+                         "Should be 0x0F\n"},
+        // The right length, but the bytes past 4 GiB never written, as in a
+        // file grown by truncate, or cut short by a crash and grown again.
+        wrong_bytes_case{"zeros_past_4g",
+                         {{0x10000000F, 0x00}, {0x100000010, 0x00}},
+                         "Error, not the expected value at offset 0x10000000f\n"
+                         "Got 0x00\n"
+                         "Should be 0x0F\n"
+                         "Error, not the expected value at offset 0x100000010\n"
+                         "Got 0x00\n"
+                         "Should be 0x10\n"}),
     [](const ::testing::TestParamInfo<wrong_bytes_case>& info) {
       return std::string(info.param.name);
     });
@@ -541,14 +529,11 @@ TEST_F(CheckRun, FirstRunWritesTheWholePatternAndALaterRunReusesIt) {
   ASSERT_EQ(file_length(path), five_gib);
   EXPECT_EQ(first_pattern_break(path), five_gib);
 
-  struct stat before, after;
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const file_state before = state_of(path);
   const program_result later = run_program(dir);
   EXPECT_EQ(later.out, output());
   EXPECT_EQ(later.status, 0);
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(state_of(path), before);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ program=$(realpath "$1")
 pattern_check=$(realpath "$2")
 five_gib=5368709120
 
-# name | Debian packages | needs | make it | mount it | mounted as | verdict
+# name | Debian packages | needs | make it | mount it | mounted as | verdict |
+# verdict of --quick, run first
 # IMG is the image, DEV the image or its loop device where `needs` has loop,
 # DIR the mount point, PATTERN a directory holding a complete test file.
 # "mounted as" is findmnt's type, and for a FUSE driver the type blkid finds
@@ -21,15 +22,15 @@ five_gib=5368709120
 # show every directory as writable by all, which the program refuses, unless
 # given a umask, as desktops mount them.
 cases=$(cat <<'CASES'
-ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes
-xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes
-btrfs|btrfs-progs|loop|mkfs.btrfs -q IMG|mount DEV DIR|btrfs|passes
-tmpfs||root|-|mount -t tmpfs -o size=6g tmpfs DIR|tmpfs|passes
-small tmpfs||root|-|mount -t tmpfs -o size=1g tmpfs DIR|tmpfs|too_little_room
-exFAT|exfatprogs exfat-fuse|loop fuse|mkfs.exfat IMG|mount.exfat-fuse -o umask=022 DEV DIR|fuseblk/exfat|passes
-NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|passes
-squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only
-FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib
+ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
+xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
+btrfs|btrfs-progs|loop|mkfs.btrfs -q IMG|mount DEV DIR|btrfs|passes|passes
+tmpfs||root|-|mount -t tmpfs -o size=6g tmpfs DIR|tmpfs|passes|passes
+small tmpfs||root|-|mount -t tmpfs -o size=1g tmpfs DIR|tmpfs|too_little_room|passes
+exFAT|exfatprogs exfat-fuse|loop fuse|mkfs.exfat IMG|mount.exfat-fuse -o umask=022 DEV DIR|fuseblk/exfat|passes|no_holes
+NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|passes|passes
+squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only|read_only
+FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib|no_holes
 CASES
 )
 
@@ -127,6 +128,29 @@ prepare_case() {
 
 length_and_time() { stat -c '%s %y' "$dir/testlargefile.txt"; }
 
+# --quick on the file system as it was mounted: it passes on a sparse
+# scratch file, refuses where holes are not kept or nothing can be made, and
+# leaves nothing either way.
+check_quick() {
+  local before
+  before=$(ls -A "$dir")
+  out=$("$program" --quick "$dir" 2>"$work/err")
+  status=$?
+  err=$(cat "$work/err")
+  case $1 in
+    passes) expect "--quick's errors" "$err" "" && expect "--quick's status" "$status" 0 ;;
+    no_holes)
+      [[ $err == "Error, will not make a scratch file in $dir/: its file system ("*") keeps no holes, "* ]] ||
+        { fail "--quick's errors: $err"; return 1; }
+      expect "--quick's status" "$status" 255 ;;
+    read_only)
+      expect "--quick's errors" "$err" "Error, could not create a scratch file in $dir/: Read-only file system" &&
+        expect "--quick's status" "$status" 255 ;;
+  esac &&
+    expect "--quick's output" "$out" "" &&
+    expect "what --quick left in $dir" "$(ls -A "$dir")" "$before"
+}
+
 check_passes() {
   run
   first=$seconds
@@ -185,7 +209,7 @@ if [ -z "$(lacking root)" ]; then
   scripts/install-deps $packages || exit 1
 fi
 
-while IFS='|' read -r name _ needs make mount as verdict; do
+while IFS='|' read -r name _ needs make mount as verdict quick; do
   why=$(lacking "$needs")
   if [ -n "$why" ]; then
     echo "skip $name: $why"
@@ -193,7 +217,7 @@ while IFS='|' read -r name _ needs make mount as verdict; do
     continue
   fi
   before=$failures first=?
-  prepare_case && "check_$verdict"
+  prepare_case && check_quick "$quick" && "check_$verdict"
   undo
   rm -rf "${work:?}"/*
   left=$( { findmnt -rn -o TARGET | grep -F "$work"; losetup -j "$work/image"; } 2>/dev/null)

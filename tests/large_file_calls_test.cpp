@@ -69,8 +69,7 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
   const nspr_verdict& probes = nspr_verdict_here();
   make_sparse_test_file(path);
-  struct stat before, after;
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const file_state before = state_of(path);
   run_options options;
   options.args = {"--all"};
   const program_result r = run_program(dir, options);
@@ -79,10 +78,7 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
             probes.opened ? output(calls) : console_text(calls_output(group)));
   EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
   EXPECT_EQ(r.status, 1);
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size);
-  EXPECT_EQ(after.st_blocks, before.st_blocks);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(state_of(path), before);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
@@ -238,8 +234,8 @@ TEST_P(StoppedInTheScratch, LeavesNoScratchBehind) {
   if (c.natively && emulated())
     GTEST_SKIP() << "under an emulator";
   make_sparse_test_file(path);
-  struct stat before, after, scratch;
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const file_state before = state_of(path);
+  struct stat scratch;
   run_options options;
   options.args = c.args;
   options.fault = "stall_at_scratch_open";
@@ -256,9 +252,7 @@ TEST_P(StoppedInTheScratch, LeavesNoScratchBehind) {
   EXPECT_GE(scratch.st_size, five_gib);
   EXPECT_EQ(scratch.st_mode & 07777, 0600u);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(state_of(path), before);
 }
 
 // Every signal whose default action ends a process, short of SIGKILL.

@@ -1,6 +1,7 @@
 #include "scratch.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -129,3 +130,25 @@ std::vector<std::string> entries_of(const std::string& dir) {
   }
   return names;
 }
+
+#ifndef _WIN32
+bool operator==(const file_state& a, const file_state& b) {
+  return a.size == b.size && a.blocks == b.blocks && a.mode == b.mode &&
+         a.changed_sec == b.changed_sec && a.changed_nsec == b.changed_nsec;
+}
+
+std::ostream& operator<<(std::ostream& out, const file_state& s) {
+  return out << s.size << " bytes, " << s.blocks << " blocks, mode " << std::oct << s.mode
+             << std::dec << ", changed at " << s.changed_sec << "." << s.changed_nsec;
+}
+
+file_state state_of(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return file_state{0, 0, 0, 0, 0};
+  return file_state{static_cast<long long>(st.st_size), static_cast<long long>(st.st_blocks),
+                    static_cast<long long>(st.st_mode & 07777),
+                    static_cast<long long>(st.st_mtim.tv_sec),
+                    static_cast<long long>(st.st_mtim.tv_nsec)};
+}
+#endif

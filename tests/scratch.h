@@ -2,6 +2,7 @@
 #define NSPR_LARGEFILE_CHECK_TESTS_SCRATCH_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,16 @@ std::uint64_t file_length(const std::string& path);
 // the file's length.
 std::uint64_t first_pattern_break(const std::string& path,
                                   std::uint64_t from = 0);
+
+// What tells that a run left a file as it was: its length, the room it
+// takes, its mode and the time of its last change (POSIX only).
+struct file_state {
+  long long size, blocks, mode, changed_sec, changed_nsec;
+};
+bool operator==(const file_state& a, const file_state& b);
+std::ostream& operator<<(std::ostream& out, const file_state& s);
+// All zeros when there is no file at path.
+file_state state_of(const std::string& path);
 
 using byte_override = std::pair<std::uint64_t, unsigned char>;
 // A sparse 5 GiB test file of mode 0600 holding the pattern in its first MiB

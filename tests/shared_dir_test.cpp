@@ -147,18 +147,15 @@ TEST_F(CheckRun, UsersOwnShortFileIsRefusedAndLeftAsItWas) {
   const std::string text(100 << 10, 'x');
   write_bytes(path, 0, text);
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  struct stat before, after;
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const file_state before = state_of(path);
   const program_result r = run_program(dir);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, console_text("Error, will not use " + shown_path +
                                 ": it is shorter than a test file and does not "
                                 "hold its pattern\n"));
   EXPECT_EQ(r.status, status_not_judged);
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(read_bytes(path, 0, 200 << 10), text);
-  EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(state_of(path), before);
 }
 
 // Another user could once open the file and take its lock, so that the next
@@ -192,37 +189,47 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   remove_tree(programs);
 }
 
-// The program's own open finds the FIFO, and the run stops there rather than
-// hand the name to NSPR, whose open would wait for a writer for ever.
-TEST_F(CheckRun, FifoMadeBeforeTheProgramsOwnOpenEndsTheRun) {
+// Something put at the name at the wrong moment is refused before NSPR is
+// handed the name, or right after it opened it, and nothing is probed: a
+// FIFO made before the program's own open (NSPR's open of it would wait for
+// a writer for ever), or a file of wrong bytes renamed into place between
+// the preparation and the NSPR open.
+struct planted_late_case {
+  const char* fault;
+  const char* reason;
+};
+
+class PlantedLate : public CheckRun,
+                    public ::testing::WithParamInterface<planted_late_case> {};
+
+TEST_P(PlantedLate, IsRefusedUnprobed) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  const bool swap = std::string(GetParam().fault) == "swap_at_nspr_open";
+  if (swap) {
+    make_sparse_test_file(path);
+    make_sparse_test_file(path + ".swap", {{0x1000F, 0xAB}});
+  }
   run_options options;
-  options.fault = "fifo_at_create";
+  options.fault = GetParam().fault;
   options.seconds = 30;
   const program_result r = run_program(dir, options);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error, will not use " + path + ": it is not a regular file\n");
+  EXPECT_EQ(r.err, "Error, will not use " + path + ": " + GetParam().reason + "\n");
   EXPECT_EQ(r.status, status_not_judged);
+  if (swap) {
+    EXPECT_NE(access((path + ".swap").c_str(), F_OK), 0) << "no swap happened";
+  }
 }
 
-// A file renamed into place between the preparation and the NSPR open holds
-// wrong bytes that would be reported if it were probed.
-TEST_F(CheckRun, FileSwappedAtTheNsprOpenIsRefusedUnprobed) {
-  SKIP_UNLESS_POSIX_PROGRAM();
-  make_sparse_test_file(path);
-  make_sparse_test_file(path + ".swap", {{0x1000F, 0xAB}});
-  run_options options;
-  options.fault = "swap_at_nspr_open";
-  options.seconds = 30;
-  const program_result r = run_program(dir, options);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error, will not use " + path +
-                       ": it was replaced after it was prepared\n");
-  EXPECT_EQ(r.status, status_not_judged);
-  EXPECT_NE(access((path + ".swap").c_str(), F_OK), 0) << "no swap happened";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedLate,
+    ::testing::Values(
+        planted_late_case{"fifo_at_create", "it is not a regular file"},
+        planted_late_case{"swap_at_nspr_open", "it was replaced after it was prepared"}),
+    [](const ::testing::TestParamInfo<planted_late_case>& info) {
+      return std::string(info.param.fault);
+    });
 
 const char others_refusal[] =
     "others can write it and it is not sticky; mount it with a umask such as 022, "

@@ -149,47 +149,41 @@ TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {
 
 // A limit below 5 GiB stops the writing as a full disk would; the reads past
 // it find the end of the file, and a later run without it completes the file.
+// Off a terminal, as in a CI log, the cause is the one line on standard
+// error; on one it ends the progress line, and the verdict follows.
 TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const std::uint64_t cut = four_gib - (1 << 20);
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 2 GiB free in " << dir;
   make_short_test_file(path, cut);
-  run_options limited;
-  limited.file_size_limit = four_gib;
-  limited.stderr_on_terminal = true;
-
-  const program_result r = run_program(dir, limited);
-  EXPECT_EQ(r.out, output(eof_past_4g_reports));
-  EXPECT_EQ(r.status, 1);
-  std::string verdict;
-  const std::vector<std::string> lines = drawn_lines(before_verdict(r.err, &verdict));
-  EXPECT_EQ(verdict.rfind("failed 2 checks: NSPR ", 0), 0u) << r.err;
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
-                              program_strerror(EFBIG));
-  ASSERT_EQ(file_length(path), four_gib);
-  EXPECT_EQ(first_pattern_break(path, cut), four_gib);
+  const std::string stopped =
+      std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") + program_strerror(EFBIG);
+  for (const bool terminal : {false, true}) {
+    run_options limited;
+    limited.file_size_limit = four_gib;
+    limited.stderr_on_terminal = terminal;
+    const program_result r = run_program(dir, limited);
+    EXPECT_EQ(r.out, output(eof_past_4g_reports));
+    EXPECT_EQ(r.status, 1);
+    if (terminal) {
+      std::string verdict;
+      const std::vector<std::string> lines = drawn_lines(before_verdict(r.err, &verdict));
+      EXPECT_EQ(verdict.rfind("failed 2 checks: NSPR ", 0), 0u) << r.err;
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), stopped);
+    } else {
+      EXPECT_EQ(r.err, stopped + "\n");
+    }
+    ASSERT_EQ(file_length(path), four_gib);
+    EXPECT_EQ(first_pattern_break(path, cut), four_gib);
+  }
 
   const program_result later = run_program(dir);
   EXPECT_EQ(later.out, output());
   EXPECT_EQ(later.status, 0);
   ASSERT_EQ(file_length(path), five_gib);
   EXPECT_EQ(first_pattern_break(path, cut), five_gib);
-}
-
-// Off a terminal, as in a CI log, the cause is the one line on standard
-// error; the reads still run and the notice still follows.
-TEST_F(CheckRun, FileSizeLimitSaysWhyOffATerminal) {
-  SKIP_UNLESS_POSIX_PROGRAM();
-  make_short_test_file(path, four_gib - 4096);
-  run_options limited;
-  limited.file_size_limit = four_gib;
-  const program_result r = run_program(dir, limited);
-  EXPECT_EQ(r.err, std::string("Writing stopped at 4.0 GiB of 5.0 GiB: ") +
-                       program_strerror(EFBIG) + "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, output(eof_past_4g_reports));
 }
 
 // A failed write, final flush or close is where the writing stopped, not a
