@@ -199,6 +199,16 @@ int without_holes(int fd, int result, S* st) {
   return result;
 }
 
+// A 64-bit size as a lying NSPR gives it: cut to 32 bits by the fault that
+// cuts, or with its high word set under 4 GiB.
+PRStatus lying_size64(PRStatus status, PRFileInfo64* info, const char* cut_fault) {
+  if (status == PR_SUCCESS && fault_is(cut_fault))
+    info->size &= 0xFFFFFFFF;
+  if (status == PR_SUCCESS && fault_is("lie_size64_high_word") && info->size < four_gib)
+    info->size += four_gib;
+  return status;
+}
+
 }  // namespace
 
 extern "C" {
@@ -351,22 +361,12 @@ PRInt32 PR_Write(PRFileDesc* fd, const void* buf, PRInt32 amount) {
 
 PRStatus PR_GetOpenFileInfo64(PRFileDesc* fd, PRFileInfo64* info) {
   static auto real_call = real<PRStatus (*)(PRFileDesc*, PRFileInfo64*)>("PR_GetOpenFileInfo64");
-  const PRStatus status = real_call(fd, info);
-  if (status == PR_SUCCESS && fault_is("lie_openfileinfo64_32bit"))
-    info->size &= 0xFFFFFFFF;
-  if (status == PR_SUCCESS && fault_is("lie_size64_high_word") && info->size < four_gib)
-    info->size += four_gib;
-  return status;
+  return lying_size64(real_call(fd, info), info, "lie_openfileinfo64_32bit");
 }
 
 PRStatus PR_GetFileInfo64(const char* path, PRFileInfo64* info) {
   static auto real_call = real<PRStatus (*)(const char*, PRFileInfo64*)>("PR_GetFileInfo64");
-  const PRStatus status = real_call(path, info);
-  if (status == PR_SUCCESS && fault_is("lie_fileinfo64_32bit"))
-    info->size &= 0xFFFFFFFF;
-  if (status == PR_SUCCESS && fault_is("lie_size64_high_word") && info->size < four_gib)
-    info->size += four_gib;
-  return status;
+  return lying_size64(real_call(path, info), info, "lie_fileinfo64_32bit");
 }
 
 PRInt32 PR_Seek(PRFileDesc* fd, PRInt32 offset, PRSeekWhence whence) {

@@ -28,6 +28,18 @@ class PrepareTestFile : public ::testing::Test {
 
   preparation prepare() { return prepare_test_file(path, false, target); }
 
+  // The file at path, opened and locked as another run writing it holds it.
+  std::FILE* locked_by_another_run() const {
+    const char* why = nullptr;
+    std::string failure;
+    std::FILE* other = open_for_append(path, &why, &failure);
+    EXPECT_NE(other, nullptr) << failure;
+    if (other) {
+      EXPECT_EQ(try_lock_for_writing(other), lock_taken);
+    }
+    return other;
+  }
+
   // Which file is at path now.
   file_id id_at_path() const {
     file_id id = {0, 0};
@@ -133,11 +145,8 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
 // Another run is writing the file: this one waits for it while the file
 // grows, then finds it complete and leaves what that run wrote as it is.
 TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
-  const char* why = nullptr;
-  std::string failure;
-  std::FILE* other = open_for_append(path, &why, &failure);
+  std::FILE* other = locked_by_another_run();
   ASSERT_NE(other, nullptr);
-  ASSERT_EQ(try_lock_for_writing(other), lock_taken);
   std::atomic<bool> returned{false};
   preparation prepared;
   const lock_wait wait = {std::chrono::seconds(1), 1000};
@@ -171,11 +180,8 @@ TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
   write_pattern(path, 0, 100);
   std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write);
-  const char* why = nullptr;
-  std::string failure;
-  std::FILE* other = open_for_append(path, &why, &failure);
+  std::FILE* other = locked_by_another_run();
   ASSERT_NE(other, nullptr);
-  ASSERT_EQ(try_lock_for_writing(other), lock_taken);
   std::atomic<bool> returned{false};
   std::thread holder([&] {
     while (!returned) {
