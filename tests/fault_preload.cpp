@@ -16,6 +16,8 @@
 //                 makes a file of its name plus ".stalled" and then waits
 //                 until a signal ends the process
 //   write_enospc  every fwrite fails with ENOSPC
+//   write_slowly  every fwrite waits a millisecond first, so that writing
+//                 5 GiB takes some seconds however fast the disk
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
 //   open_eacces   the file cannot be opened or created
@@ -280,6 +282,8 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
     errno = ENOSPC;
     return 0;
   }
+  if (fault_is("write_slowly") && is_test_file(fileno(stream)))
+    usleep(1000);
   return real_fwrite(data, size, count, stream);
 }
 

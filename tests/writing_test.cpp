@@ -303,8 +303,13 @@ TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
   if (!enough_room(dir, five_gib))
     GTEST_SKIP() << "needs 6 GiB free in " << dir;
   running_program runs[3];
-  start_program(&runs[0], dir);
-  start_program(&runs[1], dir);
+  // The writing is slowed where it can be, so that the third run surely
+  // starts while it goes on, however fast the disk and slow the build.
+  run_options writer;
+  if (posix_program())
+    writer.fault = "write_slowly";
+  start_program(&runs[0], dir, writer);
+  start_program(&runs[1], dir, writer);
   run_options on_terminal;
   on_terminal.stderr_on_terminal = posix_program();
   wait_for_writing_to_start(path);
