@@ -36,7 +36,8 @@ constexpr bool scratch_serves_the_probes() {
 }
 static_assert(scratch_serves_the_probes(), "a probe reads outside the scratch's regions");
 
-// Worst last: the probes' verdict is the worst of theirs.
+// What a probe found: a pass, a failure that is the file's (damaged, or cut
+// short since it was prepared), or one that is NSPR's.
 enum probe_result { probe_passed, file_at_fault, probe_failed };
 
 // Positions and bytes are proven on the file's native handle, so that no
