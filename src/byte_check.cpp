@@ -1,9 +1,9 @@
 #include "byte_check.h"
 
-#include <cstdio>
 #include <prerror.h>
 #include <string>
 
+#include "hex_text.h"
 #include "test_pattern.h"
 
 namespace {
@@ -13,19 +13,9 @@ unsigned expected_at(PRInt64 offset) {
   return pattern_byte(static_cast<std::uint64_t>(offset));
 }
 
-// A byte as two hexadecimal digits, a position or offset as many as it takes,
-// in upper case, as the reports' second and third lines have them.
-std::string byte_text(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
-std::string hex_text(PRInt64 value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
+// A byte as two hexadecimal digits, as the reports' second and third lines
+// have it.
+std::string byte_text(unsigned value) { return hex_text(value, 2); }
 
 std::string nspr_error_text() {
   const PRErrorCode code = PR_GetError();

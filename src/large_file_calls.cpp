@@ -1,6 +1,5 @@
 #include "large_file_calls.h"
 
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <prerror.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "hex_text.h"
 #include "native_file.h"
 #include "safe_file.h"
 
@@ -32,11 +32,6 @@ bool is_not_judged(const std::string& what) {
   return what.compare(0, sizeof not_judged - 1, not_judged) == 0;
 }
 
-std::string hex(PRInt64 value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 std::string refused() { return "refused (" + nspr_error_name() + ")"; }
 
@@ -68,16 +63,16 @@ std::string landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
     return refused();
   const PRInt64 position = position_of(fd);
   if (position != at)
-    return "landed at " + hex(position) +
-           (answer == at ? ", though it answered " + hex(answer) : "");
+    return "landed at " + hex_text(position) +
+           (answer == at ? ", though it answered " + hex_text(answer) : "");
   if (answer != at)
-    return "answered " + hex(answer);
+    return "answered " + hex_text(answer);
   unsigned char byte = 0;
   const std::vector<char> held = file_bytes(s, at, 1);
   if (PR_Read(fd, &byte, 1) != 1 || held.size() != 1 ||
       byte != static_cast<unsigned char>(held[0]))
-    return "read " + hex(byte) + " there, where the file holds " +
-           (held.empty() ? "nothing" : hex(static_cast<unsigned char>(held[0])));
+    return "read " + hex_text(byte) + " there, where the file holds " +
+           (held.empty() ? "nothing" : hex_text(static_cast<unsigned char>(held[0])));
   return "";
 }
 
@@ -93,8 +88,8 @@ std::string mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
     return held.size() == length && std::memcmp(mapped, held.data(), length) == 0;
   };
   const std::string what = same(at)                  ? ""
-                           : same(cut_to_32_bits(at)) ? "got the bytes at " + hex(cut_to_32_bits(at))
-                           : same(at + length)        ? "got the bytes at " + hex(at + length)
+                           : same(cut_to_32_bits(at)) ? "got the bytes at " + hex_text(cut_to_32_bits(at))
+                           : same(at + length)        ? "got the bytes at " + hex_text(at + length)
                                                       : "got other bytes";
   PR_MemUnmap(mapped, length);
   return what;
@@ -108,7 +103,7 @@ std::string create_file_map(const scratch_file& s, PRFileDesc* fd, PRInt64 size)
     return refused();
   const std::string page = mapped_page(s, map, high);
   PR_CloseFileMap(map);
-  return page.empty() ? "" : "the page at " + hex(high) + " mapped through it " + page;
+  return page.empty() ? "" : "the page at " + hex_text(high) + " mapped through it " + page;
 }
 
 // The map is made with the size 0, which asks for no check of the file's
@@ -135,9 +130,9 @@ std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
   if (available == -1)
     return refused();
   if (available != expected)
-    return "got " + hex(available) + ", not " + hex(expected);
+    return "got " + hex_text(available) + ", not " + hex_text(expected);
   const PRInt64 position = position_of(fd);
-  return position == at ? "" : "left the position at " + hex(position);
+  return position == at ? "" : "left the position at " + hex_text(position);
 }
 
 // A seek from the current position, put in place at `from` first.
@@ -180,14 +175,14 @@ std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) 
   };
   const bool lower_kept = file_bytes(s, lower, n) == lower_before;
   if (holds_them(at))
-    return lower_kept ? "" : "wrote them at " + hex(lower) + " too";
-  return holds_them(lower) ? "wrote them at " + hex(lower) : "the file does not hold them";
+    return lower_kept ? "" : "wrote them at " + hex_text(lower) + " too";
+  return holds_them(lower) ? "wrote them at " + hex_text(lower) : "the file does not hold them";
 }
 
 std::string size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {
   if (status != PR_SUCCESS)
     return refused();
-  return got == size ? "" : "got " + hex(got);
+  return got == size ? "" : "got " + hex_text(got);
 }
 
 std::string open_file_info64(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
@@ -204,7 +199,7 @@ std::string file_info64(const scratch_file& s, PRFileDesc*, PRInt64 size) {
 
 // A 32-bit call on a file past 4 GiB must refuse, or be exact.
 std::string exact_or_refused(PRInt64 got, PRInt64 size) {
-  return got == -1 || got == size ? "" : "got " + hex(got);
+  return got == -1 || got == size ? "" : "got " + hex_text(got);
 }
 
 std::string seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
@@ -273,7 +268,7 @@ bool is_the_scratch(const scratch_file& s, PRFileDesc* fd) {
 std::string run_call_check(const scratch_file& s, const call_row& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
     return not_judged + std::string("the scratch file could not be made ") +
-           hex(c.length) + " bytes long";
+           hex_text(c.length) + " bytes long";
   if (c.open_flags == no_descriptor)
     return c.run(s, nullptr, c.at);
   PRFileDesc* fd = PR_Open(s.path.c_str(), c.open_flags, 0);
@@ -290,7 +285,7 @@ std::string run_call_check(const scratch_file& s, const call_row& c) {
 check_record call_record(const call_row& c) {
   check_record check;
   check.kind = call_check;
-  check.name = std::string(c.call) + " " + c.concerns + " " + hex(c.at) + c.after;
+  check.name = std::string(c.call) + " " + c.concerns + " " + hex_text(c.at) + c.after;
   check.offset = c.at;
   check.result = check_not_run;
   return check;

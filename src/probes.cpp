@@ -1,12 +1,12 @@
 #include "probes.h"
 
-#include <cstdio>
 #include <prerror.h>
 #include <prio.h>
 #include <private/pprio.h>
 
 #include "byte_check.h"
 #include "errors.h"
+#include "hex_text.h"
 #include "native_file.h"
 #include "scratch_file.h"
 
@@ -50,14 +50,8 @@ struct probed_file {
   bool cut_short;  // and said so
 };
 
-std::string hex_text(unsigned long long value, int digits) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, value);
-  return text;
-}
-
 std::string offset_text(PRInt64 offset) {
-  return hex_text(static_cast<unsigned long long>(offset), 1);
+  return hex_text(static_cast<std::uint64_t>(offset));
 }
 
 // When the file holds the very byte that NSPR delivered, the file is at

@@ -25,7 +25,6 @@ void report_check(run_report* report, const check_record& check) {
 }
 
 void report_calls_heading(run_report* report, const std::string& judged) {
-  report->calls_judged = true;
   if (report->format == format_text)
     text_line("Checking " + judged);
   else if (report->format == format_tap)

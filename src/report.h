@@ -49,14 +49,13 @@ enum preparation_kind { found_complete, completed, written, scratch };
 
 struct run_report {
   report_format format = format_text;
-  std::string directory, file_system, file;
+  std::string directory, file;
   bool prepared = false;
   preparation_kind how = found_complete;
   std::uint64_t bytes_written = 0;
   double seconds = 0;
   std::vector<check_record> checks;
   std::size_t checks_run = 0;
-  bool calls_judged = false;  // "Checking ..." was said: --all's calls ran
   std::string notice_path;    // the file the user is asked to delete
   std::string not_judged;     // why the run judged nothing
 };

@@ -4,9 +4,9 @@
 // what TAP 13 and 14 share, and says version 13: harnesses of TAP 14 read
 // that, while older ones (prove of Perl before 5.38) refuse a version 14.
 
-#include <cstdio>
 #include <iostream>
 
+#include "hex_text.h"
 #include "report_writers.h"
 
 namespace {
@@ -24,11 +24,6 @@ void yaml(const char* key, const std::string& value) {
     std::cout << "  " << key << ": " << quoted(value) << "\n";
 }
 
-std::string hex(std::int64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 }  // namespace
 
@@ -41,14 +36,14 @@ void tap_check(const check_record& check, std::size_t number) {
     std::cout << "  ---\n";
     if (!check.findings.empty()) {
       const finding& f = check.findings.front();
-      yaml("message", std::string("Error, ") + f.what + " offset " + hex(f.offset));
+      yaml("message", std::string("Error, ") + f.what + " offset " + hex_text(f.offset));
       yaml("got", f.got);
       yaml("expected", f.expected);
     } else {
       yaml("got", check.failure);
     }
     if (check.position_known)
-      yaml("position", hex(check.position));
+      yaml("position", hex_text(check.position));
     yaml("nspr_error", check.nspr_error);
     yaml("system_error", check.system_error);
     std::cout << "  ...\n";

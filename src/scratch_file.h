@@ -66,8 +66,8 @@ enum scratch_outcome {
 // Creates the file in dir (which ends in a separator), `length` bytes long
 // and sparse: nothing is written but what is written through the handle. A
 // byte written far into it first, and the room that took, tell whether the
-// file system keeps holes; where it keeps none, no more is written. From then on a signal that ends the process
-// removes it first.
+// file system keeps holes; where it keeps none, no more is written. From then
+// on a signal that ends the process removes it first.
 scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
                                scratch_file* file, std::string* why);
 

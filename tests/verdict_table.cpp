@@ -11,15 +11,15 @@ namespace {
 // The kinds of NSPR that do the same with their other large-file calls, as
 // measured here, in the order of the columns of call_rows. A build's
 // toolchain file names its column (CALL_VERDICTS), which reaches the runner
-// as --calls. The two armhf columns taken under a real 32-bit ARM kernel
-// (tests/kernel_armhf_test.sh), where qemu-user runs the program on this
-// machine's 64-bit one, are the 32-bit Debian one and no_large_files_armhf.
-// A 32-bit NSPR without large files makes a 64-bit size out of a 32-bit one
-// and whatever lies beside it, which differs from i386 to armhf.
+// as --calls. Runs under a real 32-bit ARM kernel (tests/kernel_armhf_test.sh)
+// are held to debian_32bit and no_large_files_armhf: there, unlike under
+// qemu-user, an NSPR without large files cannot open a 5 GiB file. A 32-bit
+// NSPR without large files makes a 64-bit size out of a 32-bit one and
+// whatever lies beside it, which differs from i386 to armhf.
 const char* const columns[] = {
     "debian_64bit",          // native, clang, asan, arm64, s390x
     "no_large_files_64bit",  // nolfs, and musl's NSPR as its sources build it
-    "debian_32bit",          // i386, armhf
+    "debian_32bit",          // i386, armhf, also under a 32-bit ARM kernel
     "no_large_files_i386",   // nolfs-i386
     "windows",               // win32, win64, built from NSPR's sources
     "musl_large_files",      // musl, musl-arm64
