@@ -18,7 +18,8 @@ RUNS = $(addprefix run-,$(TARGETS))
 
 # The suites of `make test`, run side by side after the native one; a suite
 # after a colon waits for the one it builds on.
-SUITES = $(TESTS) test-kernel-armhf:test-armhf test-deb test-dist test-filesystems
+SUITES = $(TESTS) test-kernel-armhf:test-armhf test-deb test-dist test-roots:test-dist \
+  test-filesystems
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
@@ -87,6 +88,10 @@ dist:
 # Each archive unpacked and run as a porter would.
 test-dist: dist
 	tests/dist_test.sh
+
+# The glibc archives in minimal roots of Debian 11, 13 and unstable.
+test-roots: $(NATIVE) dist
+	tests/roots_test.sh build
 
 # The native program on real file systems mounted from images, one at a time.
 test-filesystems: $(NATIVE)

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <prinit.h>
 #include <stdexcept>
 #include <string>
 
@@ -40,7 +39,7 @@ inline std::string failed_seek_reports(const std::string& error) {
 // The library's file, from the line "nspr-largefile-check V (NSPR N, FILE)".
 inline std::string library_named(const std::string& out) {
   const std::string start = std::string("nspr-largefile-check ") +
-                            PROGRAM_VERSION + " (NSPR " + PR_GetVersion() + ", ";
+                            PROGRAM_VERSION + " (NSPR " + nspr_version() + ", ";
   const std::string end = console_text(")\n");
   if (out.rfind(start, 0) != 0 || out.size() < start.size() + end.size() ||
       out.compare(out.size() - end.size(), end.size(), end) != 0)

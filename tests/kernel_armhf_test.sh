@@ -101,6 +101,7 @@ if boot_guest; then
   [ "$file_system" = ext4 ] || fail "the test disk is $file_system, not ext4"
   for n in "${nsprs[@]}"; do
     folder=${n%% *}
+    printf /%s/libnspr4.so "$folder" >"$work/results/$folder/library"
     # shellcheck disable=SC2086 # the runner's words
     out=$("$host_build/tests/check_run_tests" ${n#* } \
       --recorded="$work/results/$folder" --gtest_filter='RecordedRun.*' 2>&1)

@@ -1,10 +1,12 @@
 // Runs made elsewhere, in a machine with a kernel of its own, held to the
 // same verdict table as the runs this runner makes itself. --recorded=DIR
 // names their folder: CASE.out, CASE.err and CASE.status for the cases
-// version, quick, quick-all and full, and tmpdir, the temporary directory
-// (ending in a separator) that the runs had, holding a complete test file.
-// The folder's own name is that of the NSPR's folder in that machine.
+// version, quick, quick-all and full (full may be left out), tmpdir, the
+// temporary directory (ending in a separator) that the runs had, holding a
+// complete test file, and library, the NSPR library the runs are to name,
+// as that machine names it. --nspr-version gives that NSPR's version.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -30,8 +32,7 @@ class RecordedRun : public ::testing::Test {
       GTEST_SKIP() << "no --recorded=DIR";
     group = nspr_group();
     ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
-    const std::string folder = recorded_dir().substr(recorded_dir().rfind('/') + 1);
-    library = "/" + folder + "/libnspr4.so";
+    library = recorded("library");
     shown_path = recorded("tmpdir") + "testlargefile.txt";
   }
 
@@ -62,6 +63,8 @@ TEST_F(RecordedRun, QuickRunsAreTheirBuildsVerdict) {
 }
 
 TEST_F(RecordedRun, RunOnACompleteFileIsItsBuildsVerdict) {
+  if (!std::filesystem::exists(recorded_dir() + "/full.status"))
+    GTEST_SKIP() << "no full run recorded";
   const nspr_verdict& probes = nspr_verdict_here();
   const program_result r = recorded_run("full");
   EXPECT_EQ(r.out, probes.opened ? probes.reports + deletion_notice(shown_path) : "");

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <prinit.h>
 #include <pwd.h>
 #include <sstream>
 #include <stdexcept>
@@ -26,7 +27,7 @@ extern char** environ;
 namespace {
 
 std::string program, preload, nspr = "large_files", calls = "debian_64bit",
-            libc = "glibc", recorded;
+            libc = "glibc", recorded, version;
 std::vector<std::string> emulator;
 bool sanitized = false;
 
@@ -193,7 +194,8 @@ void take_program_arguments(int argc, char** argv) {
       {"--nspr=", &nspr},
       {"--calls=", &calls},
       {"--libc=", &libc},
-      {"--recorded=", &recorded}};
+      {"--recorded=", &recorded},
+      {"--nspr-version=", &version}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     for (const auto& option : options)
@@ -209,6 +211,8 @@ const std::string& nspr_kind() { return nspr; }
 const std::string& call_verdicts() { return calls; }
 
 const std::string& recorded_dir() { return recorded; }
+
+std::string nspr_version() { return version.empty() ? PR_GetVersion() : version; }
 
 bool emulated() { return !emulator.empty(); }
 

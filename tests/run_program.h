@@ -54,9 +54,9 @@ struct running_program {
 // program from --emulator="WORDS", the kind of NSPR it was built with from
 // --nspr=KIND, the column of verdicts on its other large-file calls from
 // --calls=COLUMN, its C library from --libc=NAME where it is not glibc,
-// --sanitized for a program built with a sanitizer, and the folder of runs
-// made elsewhere from --recorded=DIR, once gtest has removed its own
-// arguments.
+// --sanitized for a program built with a sanitizer, the folder of runs
+// made elsewhere from --recorded=DIR and the version of the NSPR they ran
+// against from --nspr-version=N, once gtest has removed its own arguments.
 void take_program_arguments(int argc, char** argv);
 
 // The NSPR the program under test was built with: "large_files" unless
@@ -69,6 +69,10 @@ const std::string& call_verdicts();
 
 // The folder of runs made elsewhere (--recorded); empty when none is given.
 const std::string& recorded_dir();
+
+// The version the program's NSPR names: --nspr-version, or the runner's own
+// NSPR's where none is given.
+std::string nspr_version();
 
 // Whether the program runs under an emulator (--emulator).
 bool emulated();

@@ -1,7 +1,6 @@
 #include "verdict_table.h"
 
 #include <gtest/gtest.h>
-#include <prinit.h>
 #include <vector>
 
 #include "run_program.h"
@@ -24,6 +23,7 @@ const char* const columns[] = {
     "windows",               // win32, win64, built from NSPR's sources
     "musl_large_files",      // musl, musl-arm64
     "no_large_files_armhf",  // armhf under a 32-bit ARM kernel
+    "debian_armhf_time64",   // armhf of Debian 13 and later (tests/roots_test.sh)
 };
 
 const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
@@ -33,6 +33,7 @@ const char at_0[] = "got the bytes at 0x0";
 const char map_at_0[] = "the page at 0x100000000 mapped through it got the bytes at 0x0";
 const char i386_size[] = "got 0x100000003039";
 const char armhf_size[] = "got 0x2000001000";
+const char invalid[] = "refused (PR_INVALID_ARGUMENT_ERROR)";
 
 // Each call's line after "ok " or "FAIL ", and per column what the FAIL
 // line says happened, or "" where the call is right.
@@ -44,31 +45,31 @@ struct call_row {
 const call_row call_rows[] = {
     {"PR_CreateFileMap of 0x140000000 bytes",
      {map_at_0, map_at_0, overflow, not_opened, "", "refused (PR_FILE_TOO_BIG_ERROR)",
-      not_opened}},
-    {"PR_MemMap at 0x100000000", {at_0, at_0, at_0, not_opened, "", at_0, not_opened}},
+      not_opened, map_at_0}},
+    {"PR_MemMap at 0x100000000", {at_0, at_0, at_0, not_opened, "", at_0, not_opened, at_0}},
     {"PR_MemMap at 0x80000000",
-     {overflow, overflow, "", not_opened, "", overflow, not_opened}},
-    {"PR_Available64 at 0x10", {"", "", "", not_opened, "", "", not_opened}},
+     {overflow, overflow, "", not_opened, "", overflow, not_opened, invalid}},
+    {"PR_Available64 at 0x10", {"", "", "", not_opened, "", "", not_opened, ""}},
     {"PR_Available64 at 0x100000010",
-     {"", "left the position at 0x140000000", "", not_opened, "", "", not_opened}},
+     {"", "left the position at 0x140000000", "", not_opened, "", "", not_opened, ""}},
     {"PR_Seek64 forward across 4 GiB to 0x100030000",
-     {"", "refused (PR_FILE_TOO_BIG_ERROR)", "", not_opened, "", "", not_opened}},
+     {"", "refused (PR_FILE_TOO_BIG_ERROR)", "", not_opened, "", "", not_opened, ""}},
     {"PR_Seek64 back across 4 GiB to 0x10800",
-     {"", "landed at 0x100010800", "", not_opened, "", "", not_opened}},
+     {"", "landed at 0x100010800", "", not_opened, "", "", not_opened, ""}},
     {"PR_Seek64 from the end to 0x11000",
-     {"", "landed at 0x100011000", "", not_opened, "", "", not_opened}},
-    {"PR_Write at 0x100060000", {"", "", "", not_opened, "", "", not_opened}},
+     {"", "landed at 0x100011000", "", not_opened, "", "", not_opened, ""}},
+    {"PR_Write at 0x100060000", {"", "", "", not_opened, "", "", not_opened, ""}},
     {"PR_GetOpenFileInfo64 of 0x140000000 bytes",
-     {"", "", "", not_opened, "", "", not_opened}},
-    {"PR_GetFileInfo64 of 0x140000000 bytes", {"", "", "", overflow, "", "", overflow}},
+     {"", "", "", not_opened, "", "", not_opened, ""}},
+    {"PR_GetFileInfo64 of 0x140000000 bytes", {"", "", "", overflow, "", "", overflow, ""}},
     {"PR_Seek to the end of 0x140000000 bytes",
-     {cut, cut, "", not_opened, cut, cut, not_opened}},
-    {"PR_Available of 0x140000000 bytes", {cut, cut, "", not_opened, cut, cut, not_opened}},
+     {cut, cut, "", not_opened, cut, cut, not_opened, cut}},
+    {"PR_Available of 0x140000000 bytes", {cut, cut, "", not_opened, cut, cut, not_opened, cut}},
     {"PR_GetOpenFileInfo of 0x140000000 bytes",
-     {cut, cut, "", not_opened, cut, "", not_opened}},
-    {"PR_GetFileInfo of 0x140000000 bytes", {cut, cut, "", "", cut, "", ""}},
-    {"PR_GetOpenFileInfo64 of 0x3039 bytes", {"", "", "", i386_size, "", "", armhf_size}},
-    {"PR_GetFileInfo64 of 0x3039 bytes", {"", "", "", i386_size, "", "", armhf_size}},
+     {cut, cut, "", not_opened, cut, "", not_opened, cut}},
+    {"PR_GetFileInfo of 0x140000000 bytes", {cut, cut, "", "", cut, "", "", cut}},
+    {"PR_GetOpenFileInfo64 of 0x3039 bytes", {"", "", "", i386_size, "", "", armhf_size, ""}},
+    {"PR_GetFileInfo64 of 0x3039 bytes", {"", "", "", i386_size, "", "", armhf_size, ""}},
 };
 
 }  // namespace
@@ -102,7 +103,7 @@ int failed_calls(int group) {
 bool judged_line_matches(const std::string& line, const std::string& start,
                          const std::string& library) {
   const std::string judged =
-      start + "NSPR " + PR_GetVersion() + " (" + library + ") on ";
+      start + "NSPR " + nspr_version() + " (" + library + ") on ";
   if (line.rfind(judged, 0) != 0)
     return false;
   const std::string type = line.substr(judged.size());

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The release archives' glibc programs on Debian's own systems, old and new:
+# each runs in each minimal Debian root of its architecture that its glibc
+# floor allows, against the root's own NSPR, and its lines are held to the
+# verdict table (tests/recorded_run_test.cpp) for that NSPR. amd64 and i386
+# roots are entered with chroot, in a mount namespace of their own; the
+# others' libraries serve qemu-user. The runs: --version, which must name the
+# root's NSPR, --quick, --quick --all, and one run on a complete test file in
+# the oldest amd64 root. Also checks that a root made from older inputs is
+# remade.
+# Usage: tests/roots_test.sh HOST_BUILD   (HOST_BUILD: the native build)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+host_build=$(cd "$1" && pwd)
+
+# suite | architecture | the column of verdicts its NSPR is held to, or "-"
+# and why there is no such root here
+roots="bullseye|amd64|debian_64bit
+bullseye|i386|debian_32bit
+bullseye|armhf|debian_32bit
+bullseye|arm64|debian_64bit
+bullseye|s390x|-|Debian 11 has no s390x
+trixie|amd64|debian_64bit
+trixie|i386|debian_32bit
+trixie|armhf|debian_armhf_time64
+trixie|arm64|debian_64bit
+trixie|s390x|-|the mirror serves no C library for Debian 13's s390x
+sid|amd64|debian_64bit
+sid|i386|debian_32bit
+sid|armhf|debian_armhf_time64
+sid|arm64|debian_64bit
+sid|s390x|debian_64bit"
+full_run_root=bullseye-amd64
+
+scripts/install-deps dpkg-dev qemu-user util-linux || exit 1
+version=$(sed -n 's/^project(.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-roots.XXXXXX")
+trap '"${sudo[@]}" rm -rf "$work"' EXIT
+
+failures=0 passed=0 skipped=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+skip() { echo "skip $*"; skipped=$((skipped + 1)); }
+
+runtime_packages() {
+  [ "$1" = amd64 ] && echo libnspr4 || echo libnspr4,libstdc++6,base-files
+}
+variant() { [ "$1" = amd64 ] && echo essential || echo extract; }
+# A package's upstream version, from its changelog in the root.
+version_in() {
+  zcat "$1/usr/share/doc/$2/changelog.Debian.gz" | head -n 1 |
+    sed 's/^[^(]*(\([0-9]*:\)\{0,1\}\([^-)+]*\).*/\2/'
+}
+at_least() { [ "$(printf '%s\n' "$1" "$2" | sort -V | head -n 1)" = "$2" ]; }
+
+# Runs the program at $program in root $root with arguments "$@", its
+# temporary directory the root's /tmp; chroot for what this machine runs
+# itself, qemu-user with the root's libraries for the rest.
+in_root() {
+  case $arch in
+    amd64 | i386)
+      "${sudo[@]}" unshare -m -p -f sh -c '
+        mount --bind "$1" "$1" && mount --bind /dev "$1/dev" &&
+          mount -t proc proc "$1/proc" || exit 125
+        root=$1
+        shift
+        exec env -i TMPDIR=/tmp "$(command -v chroot)" "$root" /usr/local/bin/nspr-largefile-check "$@"
+      ' sh "$root" "$@" ;;
+    *) env -i TMPDIR="$root/tmp" "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" \
+         -L "$root" "$program" "$@" ;;
+  esac
+}
+
+# Records the runs of one archive's program in one root and holds them to
+# their column of verdicts.
+check_archive_in_root() {
+  local name=nspr-largefile-check-$version-$triplet results=$work/results/$suite-$arch-$triplet
+  local nspr glibc shown
+  glibc=$(version_in "$root" libc6)
+  nspr=$(version_in "$root" libnspr4)
+  if ! at_least "$glibc" "$minimum"; then
+    skip "$suite $arch $triplet: it needs glibc $minimum, the root has $glibc"
+    return
+  fi
+  tar -xzf "dist/$name.tar.gz" -C "$work" || { fail "$suite $arch: cannot unpack $name"; return; }
+  program=$work/$name/nspr-largefile-check
+  "${sudo[@]}" cp "$program" "$root/usr/local/bin/"
+  mkdir -p "$results"
+  local cases=("version --version" "quick --quick" "quick-all --quick --all") c
+  [ "$suite-$arch" != "$full_run_root" ] || cases+=(full)
+  if [ "$suite-$arch" = "$full_run_root" ]; then
+    "${sudo[@]}" "$host_build/tests/sparse_test_file" "$root/tmp/testlargefile.txt"
+  fi
+  for c in "${cases[@]}"; do
+    # shellcheck disable=SC2086 # the case's words after its name
+    in_root ${c#"${c%% *}"} >"$results/${c%% *}.out" 2>"$results/${c%% *}.err" </dev/null
+    echo $? >"$results/${c%% *}.status"
+  done
+  "${sudo[@]}" rm -f "$root/tmp/testlargefile.txt" "$root/usr/local/bin/nspr-largefile-check"
+  case $arch in amd64 | i386) shown=/tmp/ ;; *) shown=$root/tmp/ ;; esac
+  printf %s "$shown" >"$results/tmpdir"
+
+  # The library the program names must be the root's NSPR, however the
+  # root's loader spells its path.
+  local library
+  library=$(sed -n 's/^nspr-largefile-check [^ ]* (NSPR [^,]*, \(.*\))$/\1/p' "$results/version.out")
+  if [ -z "$library" ] ||
+     [ "$(cd "$root" && realpath -m "./$library")" != \
+       "$(cd "$root" && realpath "./usr/lib/$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)/libnspr4.so")" ]; then
+    fail "$suite $arch $triplet: --version does not name the root's NSPR: $(cat "$results/version.out" "$results/version.err")"
+    return
+  fi
+  printf %s "$library" >"$results/library"
+  local out
+  out=$("$host_build/tests/check_run_tests" --calls="$column" --nspr=large_files \
+    --nspr-version="$nspr" --recorded="$results" --gtest_filter='RecordedRun.*' 2>&1)
+  if [ $? -ne 0 ] || ! grep -q '^\[  PASSED  \]' <<<"$out"; then
+    fail "$suite $arch $triplet (NSPR $nspr, glibc $glibc):"
+    echo "$out" | grep -v '^\[ \|^$'
+    return
+  fi
+  echo "ok   $suite $arch $triplet: NSPR $nspr, glibc $glibc, ${#cases[@]} runs as $column"
+  passed=$((passed + 1))
+}
+
+check_root() {
+  local tarball
+  if [ "$column" = - ]; then
+    skip "$suite $arch: $why"
+    return
+  fi
+  tarball=$(scripts/make-root "$suite" "$arch" "$(variant "$arch")" "$(runtime_packages "$arch")") ||
+    { fail "$suite $arch: no root"; return; }
+  root=$work/$suite-$arch
+  mkdir "$root" && "${sudo[@]}" tar -xf "$tarball" -C "$root" || { fail "$suite $arch: cannot unpack its root"; return; }
+  "${sudo[@]}" mkdir -p "$root/usr/local/bin"
+  "${sudo[@]}" chmod 1777 "$root/tmp"
+  local found=0
+  while IFS='|' read -r triplet _ minimum _; do
+    [ -n "$minimum" ] || continue
+    [ "$(dpkg-architecture -t "$triplet" -qDEB_HOST_ARCH 2>/dev/null)" = "$arch" ] || continue
+    found=1
+    check_archive_in_root
+  done < <(scripts/build-dist --table)
+  [ $found = 1 ] || fail "$suite $arch: no release archive of that architecture"
+  "${sudo[@]}" rm -rf "$root"
+}
+
+while IFS='|' read -r suite arch column why; do
+  check_root
+done <<<"$roots"
+
+# A root cached from older inputs is remade, and the old one removed.
+stale_root_is_remade() {
+  local cache=$work/cache old made
+  mkdir -p "$cache/nspr-largefile-check"
+  made=$(scripts/make-root bullseye armhf extract "$(runtime_packages armhf)") || return 1
+  old=$cache/nspr-largefile-check/$(basename "${made%-*}")-0000000000000000.tar.zst
+  cp "$made" "$old"
+  made=$(XDG_CACHE_HOME=$cache scripts/make-root bullseye armhf extract "$(runtime_packages armhf)") &&
+    [ "$made" != "$old" ] && [ ! -e "$old" ] && tar -tf "$made" >"$work/listed" &&
+    grep -q '^\./usr/share/doc/libnspr4/' "$work/listed"
+}
+if stale_root_is_remade; then
+  echo "ok   a root made from older inputs is remade"
+  passed=$((passed + 1))
+else
+  fail "a root made from older inputs was not remade"
+fi
+
+echo "roots: $passed passed, $failures failed, $skipped skipped"
+[ $failures -eq 0 ]
