@@ -92,7 +92,7 @@ check_release() {
   passed=$((passed + 1))
 }
 
-while IFS='|' read -r triplet target minimum runs; do
+while IFS='|' read -r triplet target _ minimum runs; do
   check_release
 done < <(scripts/build-dist --table)
 

@@ -2,9 +2,9 @@
 # The release archives' glibc programs on Debian's own systems, old and new:
 # each runs in each minimal Debian root of its architecture that its glibc
 # floor allows, against the root's own NSPR, and its lines are held to the
-# verdict table (tests/recorded_run_test.cpp) for that NSPR. amd64 and i386
-# roots are entered with chroot, in a mount namespace of their own; the
-# others' libraries serve qemu-user. The runs: --version, which must name the
+# verdict table (tests/recorded_run_test.cpp) for that NSPR. The program
+# runs inside amd64 and i386 roots (scripts/in-root); the others' libraries
+# serve qemu-user. The runs: --version, which must name the
 # root's NSPR, --quick, --quick --all, and one run on a complete test file in
 # the oldest amd64 root. Also checks that a root made from older inputs is
 # remade.
@@ -55,18 +55,12 @@ version_in() {
 at_least() { [ "$(printf '%s\n' "$1" "$2" | sort -V | head -n 1)" = "$2" ]; }
 
 # Runs the program at $program in root $root with arguments "$@", its
-# temporary directory the root's /tmp; chroot for what this machine runs
-# itself, qemu-user with the root's libraries for the rest.
+# temporary directory the root's /tmp: inside the root where this machine
+# runs its programs itself, under qemu-user with the root's libraries for
+# the rest.
 in_root() {
   case $arch in
-    amd64 | i386)
-      "${sudo[@]}" unshare -m -p -f sh -c '
-        mount --bind "$1" "$1" && mount --bind /dev "$1/dev" &&
-          mount -t proc proc "$1/proc" || exit 125
-        root=$1
-        shift
-        exec env -i TMPDIR=/tmp "$(command -v chroot)" "$root" /usr/local/bin/nspr-largefile-check "$@"
-      ' sh "$root" "$@" ;;
+    amd64 | i386) scripts/in-root "$root" /usr/local/bin/nspr-largefile-check "$@" ;;
     *) env -i TMPDIR="$root/tmp" "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" \
          -L "$root" "$program" "$@" ;;
   esac
@@ -137,7 +131,7 @@ check_root() {
   "${sudo[@]}" mkdir -p "$root/usr/local/bin"
   "${sudo[@]}" chmod 1777 "$root/tmp"
   local found=0
-  while IFS='|' read -r triplet _ minimum _; do
+  while IFS='|' read -r triplet _ _ minimum _; do
     [ -n "$minimum" ] || continue
     [ "$(dpkg-architecture -t "$triplet" -qDEB_HOST_ARCH 2>/dev/null)" = "$arch" ] || continue
     found=1
