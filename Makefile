@@ -18,13 +18,15 @@ RUNS = $(addprefix run-,$(TARGETS))
 
 # The suites of `make test`, run side by side after the native one; a suite
 # after a colon waits for the one it builds on.
-SUITES = $(TESTS) test-kernel-armhf:test-armhf test-deb test-dist test-roots:test-dist \
-  test-filesystems
+SUITES = $(TESTS) test-kernel-armhf:test-armhf test-dist test-deb:test-dist \
+  test-roots:test-dist test-filesystems
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
-# run side by side set NATIVE= so that none of them builds it again.
+# run side by side set NATIVE= so that none of them builds it again, and
+# DIST= so that those after test-dist take the archives and packages it built.
 NATIVE ?= build
+DIST ?= dist
 
 .PHONY: run program check test prepare build install deb dist clean \
   $(BUILDS) $(RUNS) $(SUITE_NAMES)
@@ -73,15 +75,18 @@ $(TESTS): test-%: build-%
 test-kernel-armhf: $(NATIVE) build-armhf
 	tests/kernel_armhf_test.sh build-armhf build
 
-# The package is built without its tests: they write 5 GiB files.
+# The package is built without its tests: they write 5 GiB files. ARCH=
+# names another architecture to cross-build it for.
 deb:
-	scripts/build-deb
+	scripts/build-deb $(ARCH)
 
-test-deb:
-	scripts/install-deps man-db
-	tests/package_test.sh $$(scripts/build-deb)
+# Each package of dist/ installed, run and removed, and the native one's
+# autopkgtest.
+test-deb: $(DIST)
+	scripts/install-deps man-db autopkgtest
+	tests/package_test.sh dist/nspr-largefile-check_*.deb
 
-# Release archives and their sums, into dist/.
+# Release archives, the packages and their sums, into dist/.
 dist:
 	scripts/build-dist
 
@@ -90,7 +95,7 @@ test-dist: dist
 	tests/dist_test.sh
 
 # The glibc archives in minimal roots of Debian 11, 13 and unstable.
-test-roots: $(NATIVE) dist
+test-roots: $(NATIVE) $(DIST)
 	tests/roots_test.sh build
 
 # The native program on real file systems mounted from images, one at a time.

@@ -96,5 +96,19 @@ while IFS='|' read -r triplet target _ minimum runs; do
   check_release
 done < <(scripts/build-dist --table)
 
+# Every package beside them, under its sum.
+for arch in $(scripts/build-deb --architectures); do
+  triplet=$arch
+  deb=$(cd dist && ls nspr-largefile-check_*_"$arch".deb 2>/dev/null)
+  if [ -z "$deb" ]; then
+    fail "no package in dist/"
+  elif ! (cd dist && grep " $deb\$" SHA256SUMS | sha256sum -c --quiet); then
+    fail "the sum of $deb in SHA256SUMS does not match"
+  else
+    echo "ok   $deb"
+    passed=$((passed + 1))
+  fi
+done
+
 echo "dist: $passed passed, $failures failed"
 [ $failures -eq 0 ]

@@ -6,7 +6,8 @@
 # runs inside amd64 and i386 roots (scripts/in-root); the others' libraries
 # serve qemu-user. The runs: --version, which must name the
 # root's NSPR, --quick, --quick --all, and one run on a complete test file in
-# the oldest amd64 root. Also checks that a root made from older inputs is
+# the oldest amd64 root. The --quick --all lines must also fit the package's
+# autopkgtest (debian/tests/quick-checks). Also checks that a root made from older inputs is
 # remade.
 # Usage: tests/roots_test.sh HOST_BUILD   (HOST_BUILD: the native build)
 set -uo pipefail
@@ -114,6 +115,11 @@ check_archive_in_root() {
     echo "$out" | grep -v '^\[ \|^$'
     return
   fi
+  # The package's autopkgtest knows these lines too.
+  local kind
+  case $column in debian_64bit) kind=64 ;; debian_32bit) kind=32 ;; debian_armhf_time64) kind=32-time64 ;; esac
+  out=$(debian/tests/quick-checks --match "$kind" "$results/quick-all.out" "$(cat "$results/quick-all.status")") ||
+    { fail "$suite $arch $triplet: the autopkgtest's table: $out"; return; }
   echo "ok   $suite $arch $triplet: NSPR $nspr, glibc $glibc, ${#cases[@]} runs as $column"
   passed=$((passed + 1))
 }
