@@ -11,7 +11,7 @@
 # remade.
 # Usage: tests/roots_test.sh HOST_BUILD   (HOST_BUILD: the native build)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 host_build=$(cd "$1" && pwd)
 
 # suite | architecture | the column of verdicts its NSPR is held to, or "-"
