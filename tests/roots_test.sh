@@ -67,24 +67,14 @@ in_root() {
   esac
 }
 
-# Records the runs of one archive's program in one root and holds them to
-# their column of verdicts.
-check_archive_in_root() {
-  local name=nspr-largefile-check-$version-$triplet results=$work/results/$suite-$arch-$triplet
-  local nspr glibc shown
-  glibc=$(version_in "$root" libc6)
-  nspr=$(version_in "$root" libnspr4)
-  if ! at_least "$glibc" "$minimum"; then
-    skip "$suite $arch $triplet: it needs glibc $minimum, the root has $glibc"
-    return
-  fi
-  tar -xzf "dist/$name.tar.gz" -C "$work" || { fail "$suite $arch: cannot unpack $name"; return; }
-  program=$work/$name/nspr-largefile-check
+# Runs the program at $program in the root for each case and records its
+# output, errors and status in $results, with the temporary directory shown.
+record_runs() {
+  local c shown
   "${sudo[@]}" cp "$program" "$root/usr/local/bin/"
   mkdir -p "$results"
-  local cases=("version --version" "quick --quick" "quick-all --quick --all") c
-  [ "$suite-$arch" != "$full_run_root" ] || cases+=(full)
   if [ "$suite-$arch" = "$full_run_root" ]; then
+    cases+=(full)
     "${sudo[@]}" "$host_build/tests/sparse_test_file" "$root/tmp/testlargefile.txt"
   fi
   for c in "${cases[@]}"; do
@@ -95,6 +85,22 @@ check_archive_in_root() {
   "${sudo[@]}" rm -f "$root/tmp/testlargefile.txt" "$root/usr/local/bin/nspr-largefile-check"
   case $arch in amd64 | i386) shown=/tmp/ ;; *) shown=$root/tmp/ ;; esac
   printf %s "$shown" >"$results/tmpdir"
+}
+
+# Records the runs of one archive's program in one root and holds them to
+# their column of verdicts.
+check_archive_in_root() {
+  local name=nspr-largefile-check-$version-$triplet results=$work/results/$suite-$arch-$triplet
+  local nspr glibc cases=("version --version" "quick --quick" "quick-all --quick --all")
+  glibc=$(version_in "$root" libc6)
+  nspr=$(version_in "$root" libnspr4)
+  if ! at_least "$glibc" "$minimum"; then
+    skip "$suite $arch $triplet: it needs glibc $minimum, the root has $glibc"
+    return
+  fi
+  tar -xzf "dist/$name.tar.gz" -C "$work" || { fail "$suite $arch: cannot unpack $name"; return; }
+  program=$work/$name/nspr-largefile-check
+  record_runs
 
   # The library the program names must be the root's NSPR, however the
   # root's loader spells its path.
