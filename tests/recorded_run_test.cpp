@@ -40,8 +40,8 @@ class RecordedRun : public ::testing::Test {
   std::string library, shown_path;
 };
 
-// The NSPR that ran is the one put there for it.
-TEST_F(RecordedRun, VersionNamesTheNsprOfItsFolder) {
+// The NSPR that ran is the one the record names.
+TEST_F(RecordedRun, VersionNamesTheRecordedNspr) {
   const program_result r = recorded_run("version");
   EXPECT_EQ(library_named(r.out), library) << r.out;
   EXPECT_EQ(r.status, 0);
