@@ -26,6 +26,9 @@ packages_of() {
     sed -n "s/^installed \(.*:$1\)\$/\1/p" | sort
 }
 
+# qemu-user's program for a Debian architecture.
+qemu_for() { echo "qemu-$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null)"; }
+
 # What the package pulled in of its architecture; kept set while it is in.
 pulled_in=()
 remove_package() {
@@ -38,7 +41,7 @@ remove_package() {
 trap remove_package EXIT
 
 check_package() {
-  local deb=$1 arch before runner=() files version out
+  local deb=$1 arch before runner=() files version out multiarch
   arch=$(dpkg-deb -f "$deb" Architecture)
   lintian --fail-on error,warning "$deb" || fail "lintian found faults in $deb"
   if installed; then
@@ -58,16 +61,17 @@ check_package() {
     mapfile -t pulled_in < <(comm -13 <(echo "$before") <(packages_of "$arch") | grep -v "^$name:")
     case $arch in
       i386) ;;
-      *) runner=("qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" -L /) ;;
+      *) runner=("$(qemu_for "$arch")" -L /) ;;
     esac
   fi
   files=$(dpkg -L "$name")
   [ "$(command -v "$name")" = /usr/bin/$name ] || fail "$name is not on PATH"
   version=$(dpkg-query -W -f='${Version}' "$name")
   out=$("${runner[@]}" /usr/bin/$name --version)
+  multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
   case $out in
-    "$name $version (NSPR "*", /usr/lib/$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)/libnspr4.so)" | \
-    "$name $version (NSPR "*", /lib/$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)/libnspr4.so)") ;;
+    "$name $version (NSPR "*", /usr/lib/$multiarch/libnspr4.so)" | \
+    "$name $version (NSPR "*", /lib/$multiarch/libnspr4.so)") ;;
     *) fail "$arch: --version says '$out', the package is $version for $arch" ;;
   esac
   out=$("${runner[@]}" /usr/bin/$name --quick) || fail "$arch: --quick failed: $out"
@@ -99,8 +103,7 @@ check_in_root() (
   "${sudo[@]}" tar -xf "$("$top/scripts/make-root" "$release" "$arch" extract \
     libnspr4,libstdc++6,base-files)" -C "$root"
   "${sudo[@]}" dpkg-deb -x "$deb" "$root"
-  run=(env TMPDIR="$root/tmp" "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)"
-       -L "$root" "$root/usr/bin/$name")
+  run=(env TMPDIR="$root/tmp" "$(qemu_for "$arch")" -L "$root" "$root/usr/bin/$name")
   out=$("${run[@]}" --version)
   case $out in
     "$name $(dpkg-deb -f "$deb" Version) (NSPR "*) ;;
