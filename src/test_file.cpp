@@ -111,10 +111,9 @@ std::string content_refusal(std::FILE* file, const std::string& path,
   return "";
 }
 
-// A holder that writes makes the file grow; one that does not may hold the
-// lock for ever.
-// A holder that writes a byte now and then would hold the wait for ever: each
-// window must see the file grow by the wait's growth.
+// A holder that writes makes the file grow; one that does not, or writes a
+// byte now and then, may hold the lock for ever: each window must see the
+// file grow by the wait's growth.
 lock_result wait_for_lock(std::FILE* file, lock_wait wait) {
   using clock = std::chrono::steady_clock;
   std::uint64_t window_start_length = 0;

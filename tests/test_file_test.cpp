@@ -149,18 +149,20 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   ASSERT_NE(other, nullptr);
   std::atomic<bool> returned{false};
   preparation prepared;
-  const lock_wait wait = {std::chrono::seconds(1), 1000};
+  const lock_wait wait = {std::chrono::seconds(2), 100};
   std::thread waiting([&] {
     prepared = prepare_test_file(path, false, target, wait);
     returned = true;
   });
-  // Longer in all than the window of a second, but growing by 2000 bytes in
-  // each.
+  // Longer in all than a window, and growing by far more than 100 bytes in
+  // each, so that a writer stalled for a second by a loaded machine still
+  // keeps the wait going.
   const std::string written(target, 'z');
-  for (std::size_t done = 0; done < written.size(); done += 1000) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::size_t step = 250;
+  for (std::size_t done = 0; done < written.size(); done += step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_FALSE(returned);
-    std::fwrite(written.data() + done, 1, 1000, other);
+    std::fwrite(written.data() + done, 1, step, other);
     std::fflush(other);
   }
   std::fclose(other);
@@ -192,13 +194,17 @@ TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
       }
     }
   });
+  const lock_wait wait = {std::chrono::seconds(2), 1000};
   const auto started = std::chrono::steady_clock::now();
-  const preparation p =
-      prepare_test_file(path, false, target, lock_wait{std::chrono::seconds(2), 1000});
+  const preparation p = prepare_test_file(path, false, target, wait);
   returned = true;
   holder.join();
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  // A wait that any growth renews would never end; the bound above one
+  // window is loose, as a loaded machine (or Wine's server) may stall a poll
+  // for seconds.
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, wait.window);
+  EXPECT_LT(waited, 5 * wait.window);
   std::fclose(other);
   EXPECT_EQ(p.outcome, file_not_prepared);
   EXPECT_EQ(p.why, "gave up waiting for the lock on " + path +
