@@ -32,7 +32,6 @@ bool is_not_judged(const std::string& what) {
   return what.compare(0, sizeof not_judged - 1, not_judged) == 0;
 }
 
-
 std::string refused() { return "refused (" + nspr_error_name() + ")"; }
 
 const char not_placed[] = "the position could not be put in place";
@@ -260,9 +259,9 @@ const call_row call_table[] = {
 // Anyone who could write the scratch's directory (the user, root) could
 // have put another file at its name: every open is proven to be the file.
 bool is_the_scratch(const scratch_file& s, PRFileDesc* fd) {
-  file_id made, opened;
+  file_id made;
   return id_of_handle(s.handle, &made) &&
-         id_of_handle(PR_FileDesc2NativeHandle(fd), &opened) && made == opened;
+         handle_is_file(PR_FileDesc2NativeHandle(fd), made);
 }
 
 std::string run_call_check(const scratch_file& s, const call_row& c) {

@@ -16,9 +16,8 @@
 namespace {
 
 // A reason the run cannot go on: said on standard error, and kept as the
-// report's reason where it ends the run.
+// report's reason.
 bool refuse(const std::string& why, run_report* report) {
-  print_error(why);
   report_not_judged(report, why);
   return false;
 }

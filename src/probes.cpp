@@ -157,22 +157,15 @@ void add(probe_result r, tally* t) {
   t->unjudged = t->unjudged || r == file_at_fault;
 }
 
-// Anyone who may write the directory could have put another file at the name
-// since it was prepared.
-bool is_expected_file(std::int64_t handle, const file_id& expected) {
-  file_id opened;
-  return id_of_handle(handle, &opened) && opened == expected;
-}
-
 // A refusal of the file by NSPR: one that says it is too large is the
 // verdict itself, and any other judges nothing.
 probes_outcome refused(const probe_target& target, run_report* report, tally* probes) {
   const std::string line = nspr_open_failure(target.path);
-  print_error(line);
   if (PR_GetError() != PR_FILE_TOO_BIG_ERROR) {
     report_not_judged(report, line);
     return not_probed;
   }
+  print_error(line);
   check_record check;
   check.kind = open_check;
   check.name = "PR_Open of " + target.path;
@@ -194,11 +187,12 @@ probes_outcome run_probes(const probe_target& target, run_report* report, tally*
   if (!fd)
     return refused(target, report, probes);
   probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, report, false};
-  if (!is_expected_file(file.handle, target.id)) {
+  // Anyone who may write the directory could have put another file at the
+  // name since it was prepared.
+  if (!handle_is_file(file.handle, target.id)) {
     PR_Close(fd);
-    const std::string line = "will not use " + target.path + ": it was replaced after it was prepared";
-    print_error(line);
-    report_not_judged(report, line);
+    report_not_judged(report, "will not use " + target.path +
+                                  ": it was replaced after it was prepared");
     return not_probed;
   }
   for (const probe& p : probe_table)

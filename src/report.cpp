@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "errors.h"
 #include "report_writers.h"
 
 void begin_report(run_report* report) {
@@ -40,6 +41,7 @@ void report_notice(run_report* report, const std::string& path) {
 }
 
 void report_not_judged(run_report* report, const std::string& why) {
+  print_error(why);
   report->not_judged = why;
 }
 

@@ -76,7 +76,7 @@ void report_calls_heading(run_report* report, const std::string& judged);
 // The deletion notice, naming the test file.
 void report_notice(run_report* report, const std::string& path);
 
-// A run that judged nothing, and why (also said on standard error).
+// A run that judged nothing: why is said on standard error, and kept.
 void report_not_judged(run_report* report, const std::string& why);
 
 // How many of its checks failed, whatever the reason.

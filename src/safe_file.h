@@ -75,6 +75,13 @@ bool id_of(std::FILE* file, file_id* id);
 // such as the one under an NSPR file.
 bool id_of_handle(std::int64_t handle, file_id* id);
 
+// Whether the native handle is open on the expected file, and not on another
+// put at its name since.
+inline bool handle_is_file(std::int64_t handle, const file_id& expected) {
+  file_id opened;
+  return id_of_handle(handle, &opened) && opened == expected;
+}
+
 // The native handle under the stream.
 std::int64_t native_handle_of(std::FILE* file);
 

@@ -4,11 +4,11 @@
 # floor allows, against the root's own NSPR, and its lines are held to the
 # verdict table (tests/recorded_run_test.cpp) for that NSPR. The program
 # runs inside amd64 and i386 roots (scripts/in-root); the others' libraries
-# serve qemu-user. The runs: --version, which must name the
-# root's NSPR, --quick, --quick --all, and one run on a complete test file in
-# the oldest amd64 root. The --quick --all lines must also fit the package's
-# autopkgtest (debian/tests/quick-checks). Also checks that a root made from older inputs is
-# remade.
+# serve qemu-user. The runs: --version, which must name the root's NSPR,
+# --quick, --quick --all, and one run on a complete test file in the oldest
+# amd64 root. The --quick --all lines must also fit the package's
+# autopkgtest (debian/tests/quick-checks). Also checks that a root made from
+# older inputs is remade.
 # Usage: tests/roots_test.sh HOST_BUILD   (HOST_BUILD: the native build)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
