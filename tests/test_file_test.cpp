@@ -1,5 +1,6 @@
 #include "test_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,14 @@ namespace {
 // Small enough to write in a moment; not a multiple of 256, so that the last
 // block is partial too.
 const std::uint64_t target = 3000;
+
+// What came of waiting for the lock while another run, which holds it,
+// writes the file in steps.
+struct growing_run {
+  preparation prepared;
+  bool returned_early;  // before the writer was done
+  std::chrono::steady_clock::duration longest_pause;  // of the writer's
+};
 
 class PrepareTestFile : public ::testing::Test {
  protected:
@@ -48,6 +57,38 @@ class PrepareTestFile : public ::testing::Test {
       std::fclose(f);
     }
     return id;
+  }
+
+  growing_run prepare_while_another_run_writes(const std::string& written,
+                                               lock_wait wait) {
+    growing_run run = {};
+    std::FILE* other = locked_by_another_run();
+    if (!other)
+      return run;
+    std::atomic<bool> returned{false};
+    std::thread waiting([&] {
+      run.prepared = prepare_test_file(path, false, target, wait);
+      returned = true;
+    });
+    using clock = std::chrono::steady_clock;
+    clock::time_point last = clock::now();
+    const auto note_pause = [&] {
+      const clock::time_point now = clock::now();
+      run.longest_pause = std::max(run.longest_pause, now - last);
+      last = now;
+    };
+    const std::size_t step = 250;
+    for (std::size_t done = 0; done < written.size(); done += step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      std::fwrite(written.data() + done, 1, step, other);
+      std::fflush(other);
+      note_pause();
+    }
+    run.returned_early = returned;
+    std::fclose(other);
+    note_pause();
+    waiting.join();
+    return run;
   }
 
   void expect_ready(const preparation& p) const {
@@ -142,33 +183,25 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
   EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
-// Another run is writing the file: this one waits for it while the file
-// grows, then finds it complete and leaves what that run wrote as it is.
+// This one waits while the file grows, then finds it complete and leaves
+// what that run wrote as it is. The writer takes longer in all than a
+// window, and grows the file by far more than the wait asks in each.
 TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
-  std::FILE* other = locked_by_another_run();
-  ASSERT_NE(other, nullptr);
-  std::atomic<bool> returned{false};
-  preparation prepared;
   const lock_wait wait = {std::chrono::seconds(2), 100};
-  std::thread waiting([&] {
-    prepared = prepare_test_file(path, false, target, wait);
-    returned = true;
-  });
-  // Longer in all than a window, and growing by far more than 100 bytes in
-  // each, so that a writer stalled for a second by a loaded machine still
-  // keeps the wait going.
   const std::string written(target, 'z');
-  const std::size_t step = 250;
-  for (std::size_t done = 0; done < written.size(); done += step) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_FALSE(returned);
-    std::fwrite(written.data() + done, 1, step, other);
-    std::fflush(other);
+  growing_run run = {};
+  // A writer that a loaded machine stalls for a whole window did not keep
+  // the wait going: such an attempt proves nothing, and is made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = prepare_while_another_run_writes(written, wait);
+    if (!run.returned_early || run.longest_pause < wait.window)
+      break;
+    std::filesystem::remove(path);
   }
-  std::fclose(other);
-  waiting.join();
-  EXPECT_TRUE(returned);
-  expect_ready(prepared);
+  EXPECT_FALSE(run.returned_early)
+      << run.prepared.why << "; the writer paused for at most "
+      << std::chrono::duration<double>(run.longest_pause).count() << " s";
+  expect_ready(run.prepared);
   EXPECT_EQ(read_bytes(path, 0, target + 1), written);
 }
 
