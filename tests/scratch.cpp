@@ -47,12 +47,16 @@ unsigned char pattern_at(std::uint64_t offset) {
   return static_cast<unsigned char>(offset % 256);
 }
 
-void write_pattern(const std::string& path, std::uint64_t offset,
-                   std::uint64_t count) {
+std::string pattern_bytes(std::uint64_t offset, std::uint64_t count) {
   std::string bytes(count, '\0');
   for (std::uint64_t i = 0; i < count; ++i)
     bytes[i] = static_cast<char>(pattern_at(offset + i));
-  write_bytes(path, offset, bytes);
+  return bytes;
+}
+
+void write_pattern(const std::string& path, std::uint64_t offset,
+                   std::uint64_t count) {
+  write_bytes(path, offset, pattern_bytes(offset, count));
 }
 
 void write_bytes(const std::string& path, std::uint64_t offset,

@@ -24,6 +24,8 @@ std::uint64_t free_bytes(const std::string& path);
 
 // The test file's pattern byte at offset.
 unsigned char pattern_at(std::uint64_t offset);
+// The `count` bytes of pattern from offset on.
+std::string pattern_bytes(std::uint64_t offset, std::uint64_t count);
 // Writes `count` bytes of pattern into path at offset, creating it if needed.
 void write_pattern(const std::string& path, std::uint64_t offset,
                    std::uint64_t count);

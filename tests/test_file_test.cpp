@@ -185,10 +185,12 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
 
 // This one waits while the file grows, then finds it complete and leaves
 // what that run wrote as it is. The writer takes longer in all than a
-// window, and grows the file by far more than the wait asks in each.
+// window, and grows the file by far more than the wait asks in each. It
+// writes the pattern, as a run does, so that a wait that starts late finds a
+// file it may complete.
 TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   const lock_wait wait = {std::chrono::seconds(2), 100};
-  const std::string written(target, 'z');
+  const std::string written = pattern_bytes(0, target);
   growing_run run = {};
   // A writer that a loaded machine stalls for a whole window did not keep
   // the wait going: such an attempt proves nothing, and is made again.
@@ -202,7 +204,9 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
       << run.prepared.why << "; the writer paused for at most "
       << std::chrono::duration<double>(run.longest_pause).count() << " s";
   expect_ready(run.prepared);
-  EXPECT_EQ(read_bytes(path, 0, target + 1), written);
+  EXPECT_EQ(run.prepared.written, 0u);
+  EXPECT_EQ(file_length(path), target);
+  EXPECT_EQ(first_pattern_break(path), target);
 }
 
 // A lock held on a file that does not grow, or grows by a byte now and then,
@@ -218,13 +222,14 @@ TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
   std::FILE* other = locked_by_another_run();
   ASSERT_NE(other, nullptr);
   std::atomic<bool> returned{false};
+  // The holder writes the pattern, so that a run slow to look at the file
+  // still finds one it may complete.
   std::thread holder([&] {
-    while (!returned) {
+    for (std::uint64_t length = 100; !returned; length += GetParam()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      if (GetParam()) {
-        std::fwrite("z", 1, GetParam(), other);
-        std::fflush(other);
-      }
+      const std::string more = pattern_bytes(length, GetParam());
+      std::fwrite(more.data(), 1, more.size(), other);
+      std::fflush(other);
     }
   });
   const lock_wait wait = {std::chrono::seconds(2), 1000};
