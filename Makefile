@@ -68,8 +68,11 @@ $(RUNS): run-%:
 	cmake --build build-$* -j $(JOBS) --target nspr-largefile-check
 	sh build-$*/run-check $(DIR)
 
+# Wine on a loaded machine now and then ends a program at its start, with
+# nothing said: a test under it passes in one of two runs, and the log keeps
+# the run that failed.
 $(TESTS): test-%: build-%
-	$(CTEST) build-$*
+	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
 
 # The armhf program under a real 32-bit ARM kernel, in qemu-system-arm.
 test-kernel-armhf: $(NATIVE) build-armhf
