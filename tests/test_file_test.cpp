@@ -59,8 +59,11 @@ class PrepareTestFile : public ::testing::Test {
     return id;
   }
 
-  growing_run prepare_while_another_run_writes(const std::string& written,
-                                               lock_wait wait) {
+  // Another run holds the lock and writes the pattern in steps, as a run
+  // does, so that a wait that starts late still finds a file it may
+  // complete.
+  growing_run prepare_while_another_run_writes(lock_wait wait) {
+    const std::string written = pattern_bytes(0, target);
     growing_run run = {};
     std::FILE* other = locked_by_another_run();
     if (!other)
@@ -183,19 +186,17 @@ TEST_P(LeavesALongEnoughFile, AsItWas) {
   EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
-// This one waits while the file grows, then finds it complete and leaves
-// what that run wrote as it is. The writer takes longer in all than a
-// window, and grows the file by far more than the wait asks in each. It
-// writes the pattern, as a run does, so that a wait that starts late finds a
-// file it may complete.
+// A run waits while the run that holds the lock makes the file grow, then
+// finds it complete and leaves what that run wrote as it is. The writer
+// takes longer in all than a window, and grows the file by far more than the
+// wait asks in each.
 TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   const lock_wait wait = {std::chrono::seconds(2), 100};
-  const std::string written = pattern_bytes(0, target);
   growing_run run = {};
   // A writer that a loaded machine stalls for a whole window did not keep
   // the wait going: such an attempt proves nothing, and is made again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    run = prepare_while_another_run_writes(written, wait);
+    run = prepare_while_another_run_writes(wait);
     if (!run.returned_early || run.longest_pause < wait.window)
       break;
     std::filesystem::remove(path);
