@@ -24,7 +24,6 @@ void yaml(const char* key, const std::string& value) {
     std::cout << "  " << key << ": " << quoted(value) << "\n";
 }
 
-
 }  // namespace
 
 void tap_begin() { std::cout << "TAP version 13" << std::endl; }

@@ -41,16 +41,16 @@ struct preparation {
 };
 
 // Makes the file at path hold at least `length` bytes of the test file's
-// pattern: creates it when missing, completes it from
-// its current length when shorter, and leaves a long enough file alone without
-// reading it or taking its lock. A short file is completed only when what it
-// holds is the pattern, and is replaced by a new one when others may have
-// opened it. Nothing is written when the file system has too little room for
-// it. While another process holds the file's lock, waits for it, and gives up
-// once the file has grown by less than the wait's growth in its window. With show_progress, how the
-// writing goes is shown on standard error; a writing that stops short says
-// where and why there in any case. A signal that asks the program to stop
-// ends the writing there, with its line, and then the process.
+// pattern: creates it when missing, completes it from its current length when
+// shorter, and leaves a long enough file alone without reading it or taking
+// its lock. A short file is completed only when what it holds is the pattern,
+// and is replaced by a new one when others may have opened it. Nothing is
+// written when the file system has too little room for it. While another
+// process holds the file's lock, waits for it, and gives up once the file has
+// grown by less than the wait's growth in its window. With show_progress, how
+// the writing goes is shown on standard error; a writing that stops short
+// says where and why there in any case. A signal that asks the program to
+// stop ends the writing there, with its line, and then the process.
 preparation prepare_test_file(const std::string& path, bool show_progress,
                               std::uint64_t length = test_file_length,
                               lock_wait wait = writer_lock_wait);
