@@ -84,9 +84,8 @@ deb:
 	scripts/build-deb $(ARCH)
 
 # Each package of dist/ installed, run and removed, and the native one's
-# autopkgtest.
+# autopkgtest, in a throwaway root: the machine's packages stay as they are.
 test-deb: $(DIST)
-	scripts/install-deps man-db autopkgtest
 	tests/package_test.sh dist/nspr-largefile-check_*.deb
 
 # Release archives, the packages and their sums, into dist/.

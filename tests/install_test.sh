@@ -6,6 +6,7 @@ build=$1 dest=$2 version=$3
 rm -rf "$dest"
 DESTDIR=$dest cmake --install "$build" --prefix /usr/local >/dev/null
 test -f "$dest/usr/local/share/man/man1/nspr-largefile-check.1"
+test -f "$dest/usr/local/share/nspr-largefile-check/report.schema.json"
 out=$("$dest/usr/local/bin/nspr-largefile-check" --version)
 case $out in
   "nspr-largefile-check $version (NSPR "[0-9]*")") echo "$out" ;;

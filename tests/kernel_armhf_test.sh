@@ -13,11 +13,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 armhf_build=$(cd "$1" && pwd)
 host_build=$(cd "$2" && pwd)
 
-# Each NSPR's folder in the guest, the host runner's words for it, and where
-# its libraries come from.
+# Each NSPR's folder in the guest, its kind in the package's autopkgtest
+# (debian/tests/quick-checks), or - where it has none, and the host runner's
+# words for it.
 nsprs=(
-  "debian --calls=debian_32bit --nspr=large_files"
-  "nolfs --calls=no_large_files_armhf --nspr=open_refused"
+  "debian 32 --calls=debian_32bit --nspr=large_files"
+  "nolfs - --calls=no_large_files_armhf --nspr=open_refused"
 )
 cases=(
   "version --version"
@@ -100,14 +101,18 @@ if boot_guest; then
   [ "$machine" = armv7l ] || fail "the guest's machine is $machine, not armv7l"
   [ "$file_system" = ext4 ] || fail "the test disk is $file_system, not ext4"
   for n in "${nsprs[@]}"; do
-    folder=${n%% *}
-    printf /%s/libnspr4.so "$folder" >"$work/results/$folder/library"
+    read -r folder kind words <<<"$n"
+    recorded=$work/results/$folder
+    printf /%s/libnspr4.so "$folder" >"$recorded/library"
     # shellcheck disable=SC2086 # the runner's words
-    out=$("$host_build/tests/check_run_tests" ${n#* } \
-      --recorded="$work/results/$folder" --gtest_filter='RecordedRun.*' 2>&1)
+    out=$("$host_build/tests/check_run_tests" $words \
+      --recorded="$recorded" --gtest_filter='RecordedRun.*' 2>&1)
     if [ $? -ne 0 ] || ! grep -q '^\[  PASSED  \]' <<<"$out" || grep -q SKIPPED <<<"$out"; then
       fail "$folder NSPR under the kernel:"
       echo "$out"
+    elif [ "$kind" != - ] && ! out=$("$top/debian/tests/quick-checks" --match "$kind" \
+        "$recorded/quick-all.out" "$(cat "$recorded/quick-all.status")"); then
+      fail "$folder NSPR under the kernel, by the autopkgtest's table: $out"
     else
       echo "ok $folder NSPR under a 32-bit ARM kernel: ${#cases[@]} cases as its verdict"
     fi

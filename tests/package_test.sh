@@ -1,137 +1,163 @@
 #!/usr/bin/env bash
-# The Debian packages as a user meets them: lintian finds nothing to warn of,
-# each installs (one of another architecture with that architecture's NSPR),
-# the program runs from PATH (under qemu-user where this machine cannot run
-# it) against the installed NSPR and passes --quick, its manual page is
-# found, and removing it leaves nothing behind: neither its files nor the
-# other architecture's libraries it pulled in. The package of this machine's
-# architecture also passes its autopkgtest (debian/tests), run here. A
-# package whose libraries cannot sit beside this machine's (its libc6 is of
-# another version than the native one, which Multi-Arch forbids) is
-# unpacked into a root of this machine's release instead, and run there.
+# The Debian packages as a user meets them, each in a throwaway root of this
+# machine's release, never on the machine itself: the package links the C++
+# runtime shared and ships its README and schema, installs with apt (one of
+# another architecture with that architecture's NSPR), its program runs from
+# PATH (under the root's own qemu-user where this machine cannot run it)
+# against the root's NSPR and passes --quick, its manual page is found, and
+# removing it leaves nothing behind: neither its files nor the other
+# architecture's libraries it pulled in. The package of this machine's
+# architecture also passes its autopkgtest (debian/tests) in the root. The
+# machine's packages are left as they were: the package itself, installed
+# here or not, and every foreign architecture's; a copy installed here
+# before the test is also shown to stay through a second run.
 # Usage: tests/package_test.sh PACKAGE.deb...
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 name=nspr-largefile-check
 native=$(dpkg --print-architecture)
 
+"$top/scripts/install-deps" dpkg-dev binutils
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=600)
-installed() { [ "$(dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null)" = installed ]; }
 fail() { echo "package test: $*" >&2; exit 1; }
-# The packages of architecture $1 that are installed, one per line.
+
+debs=()
+for deb in "$@"; do debs+=("$(realpath "$deb")"); done
+architectures=$native
+for deb in "${debs[@]}"; do
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  [[ ",$architectures," == *",$arch,"* ]] || architectures+=,$arch
+done
+
+# What the machine has of the package and of every foreign architecture.
+machine_packages() {
+  dpkg-query -W -f='${db:Status-Status} ${Package}:${Architecture} ${Version}\n' |
+    awk -v name="$name" -v native="$native" \
+      '$1 == "installed" && (index($2, name ":") == 1 || $2 !~ (":(" native "|all)$"))' | sort
+}
+machine_before=$(machine_packages)
+
+# shellcheck disable=SC1091
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+root_packages=man-db,autopkgtest
+[ "$architectures" = "$native" ] || [ "$architectures" = "$native,i386" ] ||
+  root_packages+=,qemu-user
+tarball=$("$top/scripts/make-root" "$release" "$architectures" apt "$root_packages")
+root=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-package.XXXXXX")
+installed_here=""
+apt_here=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=600)
+cleanup() {
+  "${sudo[@]}" rm -rf "$root"
+  [ -z "$installed_here" ] || "${apt_here[@]}" remove "$name" >/dev/null || true
+}
+trap cleanup EXIT
+"${sudo[@]}" tar -xf "$tarball" -C "$root"
+in_root() { "$top/scripts/in-root" "$root" "$@"; }
+apt_in_root=(in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o Dpkg::Use-Pty=0)
+"${apt_in_root[@]}" update >/dev/null
+
+# The packages of architecture $1 installed in the root, one per line.
 packages_of() {
-  dpkg-query -W -f='${db:Status-Status} ${Package}:${Architecture}\n' |
+  in_root dpkg-query -W -f='${db:Status-Status} ${Package}:${Architecture}\n' |
     sed -n "s/^installed \(.*:$1\)\$/\1/p" | sort
 }
-
-# qemu-user's program for a Debian architecture.
-qemu_for() { echo "qemu-$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null)"; }
-
-# What the package pulled in of its architecture; kept set while it is in.
-pulled_in=()
-remove_package() {
-  ! installed || "${sudo[@]}" dpkg -r "$name" >/dev/null
-  if [ ${#pulled_in[@]} -gt 0 ]; then
-    "${apt[@]}" --allow-remove-essential purge "${pulled_in[@]}" >/dev/null
-    pulled_in=()
-  fi
+# How the root runs a program of architecture $1: itself, or under qemu-user.
+runner_for() {
+  case $1 in
+    "$native" | i386) ;;
+    *) echo "qemu-$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null) -L /" ;;
+  esac
 }
-trap remove_package EXIT
+
+# The package's own contents, before it is installed anywhere.
+check_contents() {
+  local deb=$1 arch=$2 unpacked needed
+  unpacked=$root/tmp/unpacked
+  "${sudo[@]}" rm -rf "$unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  needed=$(objdump -p "$unpacked/usr/bin/$name" | awk '/NEEDED/ { print $2 }')
+  grep -qx 'libstdc++.so.6' <<<"$needed" ||
+    fail "$arch: the program needs no shared libstdc++.so.6: $(echo $needed)"
+  dpkg-deb -f "$deb" Depends | grep -q 'libstdc++6' ||
+    fail "$arch: Depends names no libstdc++6: $(dpkg-deb -f "$deb" Depends)"
+  for f in usr/share/doc/$name/README.md.gz usr/share/$name/report.schema.json \
+           usr/share/man/man1/$name.1.gz; do
+    [ -f "$unpacked/$f" ] || fail "$arch: the package lacks /$f"
+  done
+  "${sudo[@]}" rm -rf "$unpacked"
+}
 
 check_package() {
-  local deb=$1 arch before runner=() files version out multiarch
+  local deb=$1 arch before pulled_in files version out multiarch runner
   arch=$(dpkg-deb -f "$deb" Architecture)
-  lintian --fail-on error,warning "$deb" || fail "lintian found faults in $deb"
-  if installed; then
-    echo "package test: $name is installed here already; not touching it"
-    return
-  fi
-  if [ "$arch" = "$native" ]; then
-    "${sudo[@]}" dpkg -i "$deb" >/dev/null
-  elif ! out=$("${apt[@]}" --simulate install "$(realpath "$deb")" 2>&1); then
-    echo "package test: $arch: not installable beside this machine's libraries:"
-    grep -E '^ |^E:' <<<"$out" | head -n 5
-    check_in_root "$deb" "$arch"
-    return
-  else
-    before=$(packages_of "$arch")
-    "${apt[@]}" install "$(realpath "$deb")" >/dev/null
-    mapfile -t pulled_in < <(comm -13 <(echo "$before") <(packages_of "$arch") | grep -v "^$name:")
-    case $arch in
-      i386) ;;
-      *) runner=("$(qemu_for "$arch")" -L /) ;;
-    esac
-  fi
-  files=$(dpkg -L "$name")
-  [ "$(command -v "$name")" = /usr/bin/$name ] || fail "$name is not on PATH"
-  version=$(dpkg-query -W -f='${Version}' "$name")
-  out=$("${runner[@]}" /usr/bin/$name --version)
+  check_contents "$deb" "$arch"
+  before=$(packages_of "$arch")
+  "${apt_in_root[@]}" install "$deb" >/dev/null
+  mapfile -t pulled_in < <(comm -13 <(echo "$before") <(packages_of "$arch") | grep -v "^$name:")
+  runner=$(runner_for "$arch")
+  files=$(in_root dpkg -L "$name")
+  [ "$(in_root sh -c "command -v $name")" = /usr/bin/$name ] || fail "$name is not on PATH"
+  version=$(dpkg-deb -f "$deb" Version)
+  # shellcheck disable=SC2086 # the runner's words
+  out=$(in_root $runner /usr/bin/$name --version)
   multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
   case $out in
     "$name $version (NSPR "*", /usr/lib/$multiarch/libnspr4.so)" | \
     "$name $version (NSPR "*", /lib/$multiarch/libnspr4.so)") ;;
     *) fail "$arch: --version says '$out', the package is $version for $arch" ;;
   esac
-  out=$("${runner[@]}" /usr/bin/$name --quick) || fail "$arch: --quick failed: $out"
+  # shellcheck disable=SC2086
+  out=$(in_root $runner /usr/bin/$name --quick) || fail "$arch: --quick failed: $out"
   [ -z "$out" ] || fail "$arch: --quick said: $out"
-  [ "$(man -w "$name")" = /usr/share/man/man1/$name.1.gz ] || fail "no manual page"
+  [ "$(in_root man -w "$name")" = /usr/share/man/man1/$name.1.gz ] || fail "no manual page"
 
-  local left
-  left=("${pulled_in[@]}")
-  remove_package
-  ! installed || fail "$name is still installed"
+  in_root dpkg -r "$name" >/dev/null
+  [ "$(in_root dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null)" != installed ] ||
+    fail "$name is still installed"
   for f in $files; do
-    [ -d "$f" ] || [ ! -e "$f" ] || fail "$f is left behind"
+    [ -d "$root$f" ] || [ ! -e "$root$f" ] || fail "$f is left behind"
   done
-  if [ ${#left[@]} -gt 0 ]; then
-    [ -z "$(comm -12 <(printf '%s\n' "${left[@]}" | sort) <(packages_of "$arch"))" ] ||
+  if [ ${#pulled_in[@]} -gt 0 ]; then
+    "${apt_in_root[@]}" --allow-remove-essential purge "${pulled_in[@]}" >/dev/null
+    [ -z "$(comm -12 <(printf '%s\n' "${pulled_in[@]}" | sort) <(packages_of "$arch"))" ] ||
       fail "$arch: what it pulled in is still installed"
   fi
-  echo "package test: $deb passed${left:+ (it pulled in ${left[*]}, now removed)}"
+  echo "package test: $(basename "$deb") passed in a $release root${pulled_in:+ (it pulled in ${pulled_in[*]}, now removed)}"
 }
-
-# The package's files, unpacked into a root of this machine's release with
-# the NSPR of the package's architecture, and run there under qemu-user.
-check_in_root() (
-  deb=$1 arch=$2
-  # shellcheck disable=SC1091
-  release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  root=$(mktemp -d)
-  trap '"${sudo[@]}" rm -rf "$root"' EXIT
-  "${sudo[@]}" tar -xf "$("$top/scripts/make-root" "$release" "$arch" extract \
-    libnspr4,libstdc++6,base-files)" -C "$root"
-  "${sudo[@]}" dpkg-deb -x "$deb" "$root"
-  run=(env TMPDIR="$root/tmp" "$(qemu_for "$arch")" -L "$root" "$root/usr/bin/$name")
-  out=$("${run[@]}" --version)
-  case $out in
-    "$name $(dpkg-deb -f "$deb" Version) (NSPR "*) ;;
-    *) fail "$arch: --version says '$out'" ;;
-  esac
-  out=$("${run[@]}" --quick) && [ -z "$out" ] || fail "$arch: --quick said: $out"
-  [ -f "$root/usr/share/man/man1/$name.1.gz" ] || fail "$arch: no manual page"
-  echo "package test: $deb passed in a $release root"
-)
 
 autopkgtest_passes() {
-  local deb=$1 work
-  work=$(mktemp -d)
-  mkdir "$work/source"
-  cp -r "$top/debian" "$work/source/"
-  if ! autopkgtest --quiet "$deb" "$work/source" -- null >"$work/log" 2>&1; then
-    tail -n 30 "$work/log" >&2
-    rm -rf "$work"
-    fail "the autopkgtest of $deb failed"
+  local deb=$1 source=/tmp/autopkgtest-source
+  "${sudo[@]}" mkdir -p "$root$source"
+  "${sudo[@]}" cp -r "$top/debian" "$root$source/"
+  if ! in_root autopkgtest --quiet "$deb" "$source" -- null >"$root/tmp/autopkgtest.log" 2>&1; then
+    tail -n 30 "$root/tmp/autopkgtest.log" >&2
+    fail "the autopkgtest of $(basename "$deb") failed"
   fi
-  rm -rf "$work"
-  remove_package
-  echo "package test: the autopkgtest of $deb passed"
+  in_root dpkg -r "$name" >/dev/null
+  echo "package test: the autopkgtest of $(basename "$deb") passed"
 }
 
-for deb in "$@"; do
+for deb in "${debs[@]}"; do
   check_package "$deb"
 done
-for deb in "$@"; do
-  [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || installed || autopkgtest_passes "$deb"
+for deb in "${debs[@]}"; do
+  [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || autopkgtest_passes "$deb"
+done
+[ "$(machine_packages)" = "$machine_before" ] ||
+  fail "the machine's packages changed: $(diff <(echo "$machine_before") <(machine_packages))"
+
+# With the package installed here, the test still runs in its root and
+# leaves the machine's copy as it was. (Where it was installed before, the
+# runs above have shown that already.)
+status_here() { dpkg-query -W -f='${db:Status-Status} ${Version}' "$name" 2>/dev/null || true; }
+case $(status_here) in installed*) exit 0 ;; esac
+for deb in "${debs[@]}"; do
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$native" ] || continue
+  installed_here=yes
+  "${apt_here[@]}" install "$deb" >/dev/null
+  here=$(status_here)
+  check_package "$deb"
+  [ "$(status_here)" = "$here" ] || fail "the package installed here is now: $(status_here)"
+  echo "package test: the copy installed on this machine was left as it was"
 done

@@ -8,7 +8,8 @@
 # --quick, --quick --all, and one run on a complete test file in the oldest
 # amd64 root. The --quick --all lines must also fit the package's
 # autopkgtest (debian/tests/quick-checks). Also checks that a root made from
-# older inputs is remade.
+# older inputs is remade, and that `make deb` works in a fresh Debian 12
+# root.
 # Usage: tests/roots_test.sh HOST_BUILD   (HOST_BUILD: the native build)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -173,6 +174,33 @@ if stale_root_is_remade; then
   passed=$((passed + 1))
 else
   fail "a root made from older inputs was not remade"
+fi
+
+# `make deb` in a fresh Debian 12 root that holds only what a newcomer has
+# (make, git, ca-certificates): its build dependencies come from
+# debian/control, lintian passes its package, and the package links the C++
+# runtime shared.
+deb_builds_in_a_fresh_root() {
+  local tarball root=$work/fresh-bookworm deb
+  tarball=$(scripts/make-root bookworm amd64 apt make,git,ca-certificates) || return 1
+  mkdir -p "$root" && "${sudo[@]}" tar -xf "$tarball" -C "$root" || return 1
+  "${sudo[@]}" mkdir -p "$root/src/tree"
+  tar -c --exclude=./.git --exclude='./build*' --exclude=./dist --exclude=./obj-\* . |
+    "${sudo[@]}" tar -x -C "$root/src/tree"
+  scripts/in-root "$root" sh -c 'cd /src/tree && make deb' >"$work/fresh-deb.log" 2>&1 ||
+    { tail -n 20 "$work/fresh-deb.log"; return 1; }
+  deb=$root/src/tree/dist/nspr-largefile-check_$(dpkg-parsechangelog -S Version)_amd64.deb
+  [ -f "$deb" ] || { echo "no $deb"; return 1; }
+  dpkg-deb -x "$deb" "$work/fresh-deb" &&
+    objdump -p "$work/fresh-deb/usr/bin/nspr-largefile-check" | grep -q 'NEEDED *libstdc++\.so\.6' ||
+    { echo "the package's program does not link libstdc++.so.6"; return 1; }
+  "${sudo[@]}" rm -rf "$root"
+}
+if deb_builds_in_a_fresh_root; then
+  echo "ok   make deb in a fresh Debian 12 root"
+  passed=$((passed + 1))
+else
+  fail "make deb in a fresh Debian 12 root"
 fi
 
 echo "roots: $passed passed, $failures failed, $skipped skipped"
