@@ -6,11 +6,10 @@ PREFIX ?= /usr/local
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 export BUILD_TYPE
 
-# Each target is its toolchain file, cmake/<target>.cmake, which names its
-# compiler, emulator and the verdicts its NSPR is held to, and its line in
-# scripts/prepare-target; each builds into build-<target>.
-TARGETS = clang asan i386 nolfs nolfs-i386 armhf arm64 s390x win32 win64 \
-  musl musl-arm64
+# Each target is a row of targets.txt, which names its toolchain, packages,
+# emulator, NSPR and verdicts, and what it ships; each builds into
+# build-<target>. These are those whose suite `make test` runs.
+TARGETS := $(shell scripts/targets rows target suite=yes)
 
 BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))

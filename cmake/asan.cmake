@@ -11,5 +11,3 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${sanitize}")
 # A library preloaded under a sanitized program must come after this runtime.
 execute_process(COMMAND g++ -print-file-name=libasan.so
   OUTPUT_VARIABLE SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
-# The column of tests/verdict_table.cpp that its NSPR is held to with --all.
-set(CALL_VERDICTS debian_64bit)

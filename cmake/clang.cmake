@@ -8,5 +8,3 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-stdlib=libc++ -l:libc++abi.a")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-stdlib=libc++ -l:libc++abi.a")
 # Debian's GoogleTest binaries are built for libstdc++: use its sources.
 set(CMAKE_DISABLE_FIND_PACKAGE_GTest ON)
-# The column of tests/verdict_table.cpp that its NSPR is held to with --all.
-set(CALL_VERDICTS debian_64bit)

@@ -2,5 +2,4 @@
 # archive: its program needs no glibc symbol newer than GLIBC_2.17.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(triplet x86_64-linux-gnu.2.17)
 include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)

@@ -2,10 +2,8 @@
 # package gives the loader, /lib/ld-musl-x86_64.so.1.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(triplet x86_64-linux-musl)
 include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
 set(C_LIBRARY musl)
-set(CALL_VERDICTS musl_large_files)  # of tests/verdict_table.cpp
 # NSPR as its sources build it for musl has no large files.
 set(AS_BUILT_NSPR_KIND seek_refused)
 set(AS_BUILT_CALL_VERDICTS no_large_files_64bit)

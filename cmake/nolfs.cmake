@@ -4,4 +4,3 @@ set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 # The suite is the verdict the program must give on that NSPR.
 set(NSPR_KIND seek_refused)
-set(CALL_VERDICTS no_large_files_64bit)  # of tests/verdict_table.cpp

@@ -1,7 +1,9 @@
-# Shared by the Zig targets: Zig's compilers for ${triplet}, as
-# scripts/install-zig keeps them in the cache beside the NSPR builds (it has
-# them in place already, and only names their folder here). Zig links its
-# own libc++ into every C++ program.
+# Shared by the Zig targets: Zig's compilers for the triplet of TARGET_NAME's
+# row of targets.txt, as scripts/install-zig keeps them in the cache beside
+# the NSPR builds (it has them in place already, and only names their folder
+# here). Zig links its own libc++ into every C++ program.
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+target_column(${TARGET_NAME} triplet triplet)
 execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/install-zig ${triplet}
   OUTPUT_VARIABLE zig_wrappers OUTPUT_STRIP_TRAILING_WHITESPACE
   COMMAND_ERROR_IS_FATAL ANY)

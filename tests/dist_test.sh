@@ -26,14 +26,16 @@ make_test_file() {
   done
 }
 
-# The NSPR that scripts/prepare-target gets for a target: its libraries' folder.
-nspr_libs() { echo "$(scripts/prepare-target "$1" | sed -n 1p)/lib"; }
+# The NSPR that scripts/prepare-target gets for a target: its prefix.
+nspr_prefix() { scripts/prepare-target "$1" | sed -n 1p; }
+nspr_libs() { echo "$(nspr_prefix "$1")/lib"; }
 
 # The command that runs a program of the release here, from the release
 # table's last column.
 runner() {
   local words=$runs
   [[ $words != *@LIBS@* ]] || words=${words//@LIBS@/$(nspr_libs "$target")}
+  [[ $words != *@ROOT@* ]] || words=${words//@ROOT@/$(nspr_prefix "$target")/root}
   echo "${words//@WORK@/$work}"
 }
 

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# The Debian packages as a user meets them, each in a throwaway root of this
-# machine's release, never on the machine itself: the package links the C++
-# runtime shared and ships its README and schema, installs with apt (one of
-# another architecture with that architecture's NSPR), its program runs from
-# PATH (under the root's own qemu-user where this machine cannot run it)
-# against the root's NSPR and passes --quick, its manual page is found, and
-# removing it leaves nothing behind: neither its files nor the other
-# architecture's libraries it pulled in. The package of this machine's
-# architecture also passes its autopkgtest (debian/tests) in the root. The
-# machine's packages are left as they were: the package itself, installed
-# here or not, and every foreign architecture's; a copy installed here
-# before the test is also shown to stay through a second run.
+# The Debian packages as a user meets them, each in a throwaway root of the
+# release it is built for (targets.txt), never on the machine itself: the
+# package links the C++ runtime shared and ships its README and schema,
+# installs with apt (one of another architecture with that architecture's
+# NSPR), its program runs from PATH (under the root's own qemu-user where
+# this machine cannot run it) against the root's NSPR and passes --quick, its
+# manual page is found, and removing it leaves nothing behind: neither its
+# files nor the other architecture's libraries it pulled in. The package of
+# this machine's architecture also passes its autopkgtest (debian/tests) in
+# the root. The machine's packages are left as they were: the package
+# itself, installed here or not, and every foreign architecture's; a copy
+# installed here before the test is also shown to stay through a second run.
 # Usage: tests/package_test.sh PACKAGE.deb...
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,13 +22,16 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 fail() { echo "package test: $*" >&2; exit 1; }
 
+# shellcheck disable=SC1091
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# The Debian release a package of architecture $1 is built for (targets.txt).
+suite_of() {
+  local suite
+  suite=$("$top/scripts/targets" rows deb "arch=$1" deb!=- deb!=host)
+  echo "${suite:-$release}"
+}
 debs=()
 for deb in "$@"; do debs+=("$(realpath "$deb")"); done
-architectures=$native
-for deb in "${debs[@]}"; do
-  arch=$(dpkg-deb -f "$deb" Architecture)
-  [[ ",$architectures," == *",$arch,"* ]] || architectures+=,$arch
-done
 
 # What the machine has of the package and of every foreign architecture.
 machine_packages() {
@@ -38,24 +41,34 @@ machine_packages() {
 }
 machine_before=$(machine_packages)
 
-# shellcheck disable=SC1091
-release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-root_packages=man-db,autopkgtest
-[ "$architectures" = "$native" ] || [ "$architectures" = "$native,i386" ] ||
-  root_packages+=,qemu-user
-tarball=$("$top/scripts/make-root" "$release" "$architectures" apt "$root_packages")
-root=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-package.XXXXXX")
+root=""
 installed_here=""
 apt_here=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=600)
 cleanup() {
-  "${sudo[@]}" rm -rf "$root"
+  [ -z "$root" ] || "${sudo[@]}" rm -rf "$root"
   [ -z "$installed_here" ] || "${apt_here[@]}" remove "$name" >/dev/null || true
 }
 trap cleanup EXIT
-"${sudo[@]}" tar -xf "$tarball" -C "$root"
 in_root() { "$top/scripts/in-root" "$root" "$@"; }
 apt_in_root=(in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o Dpkg::Use-Pty=0)
-"${apt_in_root[@]}" update >/dev/null
+
+# A fresh root of release $1 for the packages that follow: this machine's
+# architecture with theirs as foreign ones, man-db, autopkgtest and, where
+# a package's program needs it, qemu-user.
+open_root() {
+  local suite=$1 architectures=$native packages=man-db,autopkgtest deb arch
+  shift
+  for deb in "$@"; do
+    arch=$(dpkg-deb -f "$deb" Architecture)
+    [[ ",$architectures," == *",$arch,"* ]] || architectures+=,$arch
+    [ -n "$(runner_for "$arch")" ] || continue
+    [[ $packages == *qemu-user* ]] || packages+=,qemu-user
+  done
+  [ -z "$root" ] || "${sudo[@]}" rm -rf "$root"
+  root=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-package.XXXXXX")
+  "${sudo[@]}" tar -xf "$("$top/scripts/make-root" "$suite" "$architectures" apt "$packages")" -C "$root"
+  "${apt_in_root[@]}" update >/dev/null
+}
 
 # The packages of architecture $1 installed in the root, one per line.
 packages_of() {
@@ -123,7 +136,7 @@ check_package() {
     [ -z "$(comm -12 <(printf '%s\n' "${pulled_in[@]}" | sort) <(packages_of "$arch"))" ] ||
       fail "$arch: what it pulled in is still installed"
   fi
-  echo "package test: $(basename "$deb") passed in a $release root${pulled_in:+ (it pulled in ${pulled_in[*]}, now removed)}"
+  echo "package test: $(basename "$deb") passed in a $2 root${pulled_in:+ (it pulled in ${pulled_in[*]}, now removed)}"
 }
 
 autopkgtest_passes() {
@@ -138,11 +151,21 @@ autopkgtest_passes() {
   echo "package test: the autopkgtest of $(basename "$deb") passed"
 }
 
-for deb in "${debs[@]}"; do
-  check_package "$deb"
-done
-for deb in "${debs[@]}"; do
-  [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || autopkgtest_passes "$deb"
+# Each release's packages in a root of that release; the native package's
+# autopkgtest in its own.
+mapfile -t suites < <(for deb in "${debs[@]}"; do suite_of "$(dpkg-deb -f "$deb" Architecture)"; done | sort -u)
+for suite in "${suites[@]}"; do
+  these=()
+  for deb in "${debs[@]}"; do
+    [ "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" != "$suite" ] || these+=("$deb")
+  done
+  open_root "$suite" "${these[@]}"
+  for deb in "${these[@]}"; do
+    check_package "$deb" "$suite"
+  done
+  for deb in "${these[@]}"; do
+    [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || autopkgtest_passes "$deb"
+  done
 done
 [ "$(machine_packages)" = "$machine_before" ] ||
   fail "the machine's packages changed: $(diff <(echo "$machine_before") <(machine_packages))"
@@ -157,7 +180,8 @@ for deb in "${debs[@]}"; do
   installed_here=yes
   "${apt_here[@]}" install "$deb" >/dev/null
   here=$(status_here)
-  check_package "$deb"
+  open_root "$release" "$deb"
+  check_package "$deb" "$release"
   [ "$(status_here)" = "$here" ] || fail "the package installed here is now: $(status_here)"
   echo "package test: the copy installed on this machine was left as it was"
 done

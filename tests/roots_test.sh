@@ -15,23 +15,17 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 host_build=$(cd "$1" && pwd)
 
-# suite | architecture | the column of verdicts its NSPR is held to, or "-"
-# and why there is no such root here
-roots="bullseye|amd64|debian_64bit
-bullseye|i386|debian_32bit
-bullseye|armhf|debian_32bit
-bullseye|arm64|debian_64bit
-bullseye|s390x|-|Debian 11 has no s390x
-trixie|amd64|debian_64bit
-trixie|i386|debian_32bit
-trixie|armhf|debian_armhf_time64
-trixie|arm64|debian_64bit
-trixie|s390x|-|the mirror serves no C library for Debian 13's s390x
-sid|amd64|debian_64bit
-sid|i386|debian_32bit
-sid|armhf|debian_armhf_time64
-sid|arm64|debian_64bit
-sid|s390x|debian_64bit"
+# suite | architecture | the column of verdicts its NSPR is held to: each
+# shipped glibc archive's row of targets.txt names the suites (roots) it
+# runs in, and a column of its own for a release whose NSPR differs.
+roots=$(scripts/targets rows arch,verdicts,roots roots!=- |
+  while IFS='|' read -r arch verdicts suites; do
+    for word in $suites; do
+      column=$verdicts
+      [ "$word" = "${word%%:*}" ] || column=${word#*:}
+      echo "${word%%:*}|$arch|$column"
+    done
+  done | sort -u -t'|' -k1,2)
 full_run_root=bullseye-amd64
 
 scripts/install-deps dpkg-dev qemu-user util-linux || exit 1
@@ -58,13 +52,17 @@ at_least() { [ "$(printf '%s\n' "$1" "$2" | sort -V | head -n 1)" = "$2" ]; }
 
 # Runs the program at $program in root $root with arguments "$@", its
 # temporary directory the root's /tmp: inside the root where this machine
-# runs its programs itself, under qemu-user with the root's libraries for
-# the rest.
+# runs its programs itself, under qemu-user for the rest, with a library path
+# inside the root, so that qemu finds every library there and never falls
+# back to one of this machine's own of that architecture.
 in_root() {
+  local multiarch
   case $arch in
     amd64 | i386) scripts/in-root "$root" /usr/local/bin/nspr-largefile-check "$@" ;;
-    *) env -i TMPDIR="$root/tmp" "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" \
-         -L "$root" "$program" "$@" ;;
+    *) multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+       env -i TMPDIR="$root/tmp" "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" \
+         -L "$root" -E LD_LIBRARY_PATH="$root/lib/$multiarch:$root/usr/lib/$multiarch" \
+         "$program" "$@" ;;
   esac
 }
 
@@ -104,11 +102,11 @@ check_archive_in_root() {
   record_runs
 
   # The library the program names must be the root's NSPR, however the
-  # root's loader spells its path.
+  # root's loader spells its path (under qemu-user, from this machine's /).
   local library
   library=$(sed -n 's/^nspr-largefile-check [^ ]* (NSPR [^,]*, \(.*\))$/\1/p' "$results/version.out")
   if [ -z "$library" ] ||
-     [ "$(cd "$root" && realpath -m "./$library")" != \
+     [ "$(cd "$root" && realpath -m "./${library#"$root"}")" != \
        "$(cd "$root" && realpath "./usr/lib/$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)/libnspr4.so")" ]; then
     fail "$suite $arch $triplet: --version does not name the root's NSPR: $(cat "$results/version.out" "$results/version.err")"
     return
@@ -124,7 +122,7 @@ check_archive_in_root() {
   fi
   # The package's autopkgtest knows these lines too.
   local kind
-  case $column in debian_64bit) kind=64 ;; debian_32bit) kind=32 ;; debian_armhf_time64) kind=32-time64 ;; esac
+  case $column in debian_64bit) kind=64 ;; debian_32bit) kind=32 ;; debian_32bit_time64) kind=32-time64 ;; esac
   out=$(debian/tests/quick-checks --match "$kind" "$results/quick-all.out" "$(cat "$results/quick-all.status")") ||
     { fail "$suite $arch $triplet: the autopkgtest's table: $out"; return; }
   echo "ok   $suite $arch $triplet: NSPR $nspr, glibc $glibc, ${#cases[@]} runs as $column"
@@ -133,10 +131,6 @@ check_archive_in_root() {
 
 check_root() {
   local tarball
-  if [ "$column" = - ]; then
-    skip "$suite $arch: $why"
-    return
-  fi
   tarball=$(scripts/make-root "$suite" "$arch" "$(variant "$arch")" "$(runtime_packages "$arch")") ||
     { fail "$suite $arch: no root"; return; }
   root=$work/$suite-$arch
@@ -154,7 +148,7 @@ check_root() {
   "${sudo[@]}" rm -rf "$root"
 }
 
-while IFS='|' read -r suite arch column why; do
+while IFS='|' read -r suite arch column; do
   check_root
 done <<<"$roots"
 

@@ -1,6 +1,8 @@
 #include "run_program.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -25,6 +27,8 @@
 extern char** environ;
 
 namespace {
+
+const int emulated_seconds = 300;
 
 std::string program, preload, nspr = "large_files", calls = "debian_64bit",
             libc = "glibc", recorded, version;
@@ -85,12 +89,25 @@ std::vector<std::string> child_environment(const std::string& tmpdir,
   return env;
 }
 
+// A library path the emulator's words give its guest, which keeps qemu-user
+// from falling back to this machine's libraries, stays behind one a test
+// gives: the later -E would replace it.
+std::string with_emulator_library_path(const std::string& variable) {
+  const std::string name = "LD_LIBRARY_PATH=";
+  if (!starts_with(variable, name))
+    return variable;
+  for (const std::string& word : emulator)
+    if (starts_with(word, name))
+      return variable + ":" + word.substr(name.size());
+  return variable;
+}
+
 std::vector<std::string> child_arguments(const run_options& options) {
   std::vector<std::string> argv = emulator;
   if (!emulator.empty())
     for (const std::string& v : program_variables(options)) {
       argv.push_back("-E");
-      argv.push_back(v);
+      argv.push_back(with_emulator_library_path(v));
     }
   argv.push_back(options.program.empty() ? program : options.program);
   argv.insert(argv.end(), options.args.begin(), options.args.end());
@@ -284,7 +301,9 @@ void start_program(running_program* run, const std::string& tmpdir,
   std::vector<std::string> env = child_environment(tmpdir, options);
   std::vector<char*> argv_p = pointers(argv), env_p = pointers(env);
   run->outputs = make_scratch_dir();
-  run->seconds = options.seconds;
+  // Under an emulator no program of the suite takes a minute: one that runs
+  // past this hung, and its case fails by its name in minutes.
+  run->seconds = emulated() ? std::min(options.seconds, emulated_seconds) : options.seconds;
   int slave = -1;
   run->terminal = options.stderr_on_terminal
                       ? open_terminal(&slave, options.terminal_columns)
@@ -318,6 +337,8 @@ program_result finish_program(running_program* run) {
     if (std::chrono::steady_clock::now() >= deadline && !result.timed_out) {
       kill(run->pid, SIGKILL);
       result.timed_out = true;
+      std::fprintf(stderr, "%s ran past %d s and was killed\n", program.c_str(),
+                   run->seconds);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -8,22 +8,24 @@
 namespace {
 
 // The kinds of NSPR that do the same with their other large-file calls, as
-// measured here, in the order of the columns of call_rows. A build's
-// toolchain file names its column (CALL_VERDICTS), which reaches the runner
-// as --calls. Runs under a real 32-bit ARM kernel (tests/kernel_armhf_test.sh)
-// are held to debian_32bit and no_large_files_armhf: there, unlike under
-// qemu-user, an NSPR without large files cannot open a 5 GiB file. A 32-bit
-// NSPR without large files makes a 64-bit size out of a 32-bit one and
-// whatever lies beside it, which differs from i386 to armhf.
+// measured here, in the order of the columns of call_rows. A build's row of
+// targets.txt names its column (verdicts), which reaches the runner as
+// --calls; the release archives' runs in Debian roots (tests/roots_test.sh)
+// take theirs from the same rows. Runs under a real 32-bit ARM kernel
+// (tests/kernel_armhf_test.sh) are held to debian_32bit and
+// no_large_files_armhf: there, unlike under qemu-user, an NSPR without large
+// files cannot open a 5 GiB file. A 32-bit NSPR without large files makes a
+// 64-bit size out of a 32-bit one and whatever lies beside it, which differs
+// from i386 to armhf.
 const char* const columns[] = {
-    "debian_64bit",          // native, clang, asan, arm64, s390x
-    "no_large_files_64bit",  // nolfs, and musl's NSPR as its sources build it
-    "debian_32bit",          // i386, armhf, also under a 32-bit ARM kernel
-    "no_large_files_i386",   // nolfs-i386
-    "windows",               // win32, win64, built from NSPR's sources
-    "musl_large_files",      // musl, musl-arm64
-    "no_large_files_armhf",  // armhf under a 32-bit ARM kernel
-    "debian_armhf_time64",   // armhf of Debian 13 and later (tests/roots_test.sh)
+    "debian_64bit",          // Debian's NSPR on a 64-bit architecture
+    "no_large_files_64bit",  // 64-bit, built without large files
+    "debian_32bit",          // Debian's NSPR on a 32-bit architecture
+    "no_large_files_i386",   // i386, built without large files
+    "windows",               // built from NSPR's sources for Windows
+    "musl_large_files",      // musl, with the large-file change
+    "no_large_files_armhf",  // armhf without large files, under a 32-bit ARM kernel
+    "debian_32bit_time64",   // Debian 13's 32-bit ARM NSPR, with 64-bit time_t
 };
 
 const char not_opened[] = "PR_Open refused (PR_FILE_TOO_BIG_ERROR)";
