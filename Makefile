@@ -27,7 +27,7 @@ SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 NATIVE ?= build
 DIST ?= dist
 
-.PHONY: run program check test prepare build install deb dist clean \
+.PHONY: run program check test room prepare build install deb dist clean \
   $(BUILDS) $(RUNS) $(SUITE_NAMES)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
@@ -43,9 +43,13 @@ program:
 check: build
 	$(CTEST) build
 
-# Every suite, each with its log, and a table of how they went.
-test: check prepare
+# Every suite, each with its log, and a table of how they went; first, that
+# there is room for them.
+test: room check prepare
 	scripts/run-suites build/suite-logs $(SUITES)
+
+room:
+	scripts/check-room
 
 # What every target needs, got one target at a time: they share apt.
 prepare:

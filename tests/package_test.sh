@@ -79,7 +79,7 @@ packages_of() {
 runner_for() {
   case $1 in
     "$native" | i386) ;;
-    *) echo "qemu-$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null) -L /" ;;
+    *) echo "$("$top/scripts/targets" rows emulator "arch=$1" deb!=-) -L /" ;;
   esac
 }
 
@@ -92,7 +92,7 @@ check_contents() {
   needed=$(objdump -p "$unpacked/usr/bin/$name" | awk '/NEEDED/ { print $2 }')
   grep -qx 'libstdc++.so.6' <<<"$needed" ||
     fail "$arch: the program needs no shared libstdc++.so.6: $(echo $needed)"
-  dpkg-deb -f "$deb" Depends | grep -q 'libstdc++6' ||
+  [[ $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] ||
     fail "$arch: Depends names no libstdc++6: $(dpkg-deb -f "$deb" Depends)"
   for f in usr/share/doc/$name/README.md.gz usr/share/$name/report.schema.json \
            usr/share/man/man1/$name.1.gz; do
@@ -132,7 +132,7 @@ check_package() {
     [ -d "$root$f" ] || [ ! -e "$root$f" ] || fail "$f is left behind"
   done
   if [ ${#pulled_in[@]} -gt 0 ]; then
-    "${apt_in_root[@]}" --allow-remove-essential purge "${pulled_in[@]}" >/dev/null
+    "${apt_in_root[@]}" --allow-remove-essential purge "${pulled_in[@]}" >/dev/null 2>&1
     [ -z "$(comm -12 <(printf '%s\n' "${pulled_in[@]}" | sort) <(packages_of "$arch"))" ] ||
       fail "$arch: what it pulled in is still installed"
   fi

@@ -60,7 +60,7 @@ in_root() {
   case $arch in
     amd64 | i386) scripts/in-root "$root" /usr/local/bin/nspr-largefile-check "$@" ;;
     *) multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
-       env -i TMPDIR="$root/tmp" "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" \
+       env -i TMPDIR="$root/tmp" "$(scripts/targets rows emulator "arch=$arch" archive!=- | head -n 1)" \
          -L "$root" -E LD_LIBRARY_PATH="$root/lib/$multiarch:$root/usr/lib/$multiarch" \
          "$program" "$@" ;;
   esac
@@ -134,7 +134,8 @@ check_root() {
   tarball=$(scripts/make-root "$suite" "$arch" "$(variant "$arch")" "$(runtime_packages "$arch")") ||
     { fail "$suite $arch: no root"; return; }
   root=$work/$suite-$arch
-  mkdir "$root" && "${sudo[@]}" tar -xf "$tarball" -C "$root" || { fail "$suite $arch: cannot unpack its root"; return; }
+  mkdir "$root" && "${sudo[@]}" tar -xf "$tarball" -C "$root" && "${sudo[@]}" scripts/relink-root "$root" ||
+    { fail "$suite $arch: cannot unpack its root"; return; }
   "${sudo[@]}" mkdir -p "$root/usr/local/bin"
   "${sudo[@]}" chmod 1777 "$root/tmp"
   local found=0
@@ -185,8 +186,9 @@ deb_builds_in_a_fresh_root() {
     { tail -n 20 "$work/fresh-deb.log"; return 1; }
   deb=$root/src/tree/dist/nspr-largefile-check_$(dpkg-parsechangelog -S Version)_amd64.deb
   [ -f "$deb" ] || { echo "no $deb"; return 1; }
-  dpkg-deb -x "$deb" "$work/fresh-deb" &&
-    objdump -p "$work/fresh-deb/usr/bin/nspr-largefile-check" | grep -q 'NEEDED *libstdc++\.so\.6' ||
+  dpkg-deb -x "$deb" "$work/fresh-deb" || return 1
+  # (grep -q would stop reading early, and pipefail take objdump's SIGPIPE.)
+  objdump -p "$work/fresh-deb/usr/bin/nspr-largefile-check" | grep 'NEEDED *libstdc++\.so\.6' >/dev/null ||
     { echo "the package's program does not link libstdc++.so.6"; return 1; }
   "${sudo[@]}" rm -rf "$root"
 }
