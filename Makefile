@@ -15,10 +15,11 @@ BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
 RUNS = $(addprefix run-,$(TARGETS))
 
-# The suites of `make test`, run side by side after the native one; a suite
-# after a colon waits for the one it builds on.
-SUITES = $(TESTS) test-kernel-armhf:test-armhf test-dist test-deb:test-dist \
-  test-roots:test-dist test-filesystems
+# The suites of `make test`, run side by side after the native one, started
+# in this order; a suite after a colon waits for the one it builds on. The
+# archives and the suites that use them are the longest chain: first.
+SUITES = test-dist test-deb:test-dist test-roots:test-dist $(TESTS) \
+  test-kernel-armhf:test-armhf test-filesystems
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
