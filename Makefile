@@ -72,9 +72,11 @@ $(RUNS): run-%:
 	cmake --build build-$* -j $(JOBS) --target nspr-largefile-check
 	sh build-$*/run-check $(DIR)
 
-# Wine on a loaded machine now and then ends a program at its start, with
-# nothing said: a test under it passes in one of two runs, and the log keeps
-# the run that failed.
+# Wine on a loaded machine used to end a program at its start now and then,
+# with nothing said; not seen since each build makes its prefix first and
+# keeps one server up (doc/porting.md), but never reproduced either: a test
+# under it still passes in one of two runs, and the log keeps the one that
+# failed.
 $(TESTS): test-%: build-%
 	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
 
