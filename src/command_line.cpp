@@ -8,10 +8,9 @@
 
 #include "exit_status.h"
 #include "nspr_library.h"
+#include "program.h"
 
 namespace {
-
-const char program_name[] = "nspr-largefile-check";
 
 const char usage_text[] =
     "Usage: nspr-largefile-check [--all] [--quick] [--format=FORMAT] [--]\n"
@@ -42,7 +41,7 @@ const char usage_text[] =
     "                 it does not show that the file system holds 5 GiB\n"
     "      --format=FORMAT\n"
     "                 how standard output shows the results: text (the\n"
-    "                 default), tap (TAP version 14, for test harnesses) or\n"
+    "                 default), tap (TAP version 13, for test harnesses) or\n"
     "                 json (one document, for scripts)\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the program's version, NSPR's, and the NSPR\n"
@@ -131,6 +130,10 @@ bool read_arguments(int argc, char** argv, check_options* options,
         return false;
       }
       format_given = true;
+    } else if (option && std::strcmp(arg, "--format") == 0) {
+      const std::string value = i + 1 < argc ? argv[i + 1] : "FORMAT";
+      *status = usage_error("write the format after an '=': --format=" + value);
+      return false;
     } else if (option && (is_help(arg) || is_version(arg))) {
       help = help || is_help(arg);
       answer = true;

@@ -23,10 +23,28 @@ std::string nspr_system_error() {
   return os_error ? os_error_text(os_error) : "";
 }
 
+bool nspr_error_is_a_system_limit() {
+  const PRErrorCode limits[] = {PR_PROC_DESC_TABLE_FULL_ERROR, PR_SYS_DESC_TABLE_FULL_ERROR,
+                                PR_OUT_OF_MEMORY_ERROR, PR_INSUFFICIENT_RESOURCES_ERROR};
+  for (const PRErrorCode limit : limits)
+    if (PR_GetError() == limit)
+      return true;
+  return false;
+}
+
 std::string nspr_open_failure(const std::string& path) {
   const std::string system = nspr_system_error();
   return "could not open " + path + " through NSPR: " + nspr_error_name() +
          (system.empty() ? "" : " (" + system + ")");
+}
+
+std::string will_not_use(const std::string& path, const std::string& why) {
+  return "will not use " + path + ": " + why;
+}
+
+std::string output_loss_line(int error) {
+  return std::string("could not write to standard output") +
+         (error ? std::string(": ") + std::strerror(error) : "");
 }
 
 bool output_lost() {
@@ -35,8 +53,6 @@ bool output_lost() {
     return false;
   // A failed stream makes no more calls, so errno is still the failed
   // write's.
-  const int error = errno;
-  print_error(std::string("could not write to standard output") +
-              (error ? std::string(": ") + std::strerror(error) : ""));
+  print_error(output_loss_line(errno));
   return true;
 }

@@ -16,9 +16,20 @@ std::string nspr_error_name();
 // none.
 std::string nspr_system_error();
 
+// Whether NSPR's last error is a limit of the system's, not a fault of the
+// call: no descriptor or no memory left.
+bool nspr_error_is_a_system_limit();
+
 // The line for PR_Open's refusal of the file, after "Error, ": NSPR's name
 // for the error and the system's words.
 std::string nspr_open_failure(const std::string& path);
+
+// The line for a refusal of path, after "Error, ".
+std::string will_not_use(const std::string& path, const std::string& why);
+
+// The line for standard output that could not be written, with the system's
+// code for why (0 when none is known).
+std::string output_loss_line(int error);
 
 // Standard output that could not be written is no success: says so, and
 // returns true.

@@ -1,10 +1,10 @@
 #include "exit_status.h"
 
-int exit_status(const run_result& r) {
-  if (r.probes.on_nspr || r.calls.on_nspr || r.size_limited)
+int exit_status(const run_record& run) {
+  if (checks_with(run, check_failed) > 0)
     return status_failed;
-  if (!r.made || r.writing_stopped || r.probes.unjudged || r.calls.unjudged ||
-      r.output_lost)
+  if (run.checks.empty() || !run.not_judged.empty() ||
+      checks_with(run, check_not_judged) > 0 || run.output_lost)
     return status_not_judged;
   return status_passed;
 }

@@ -1,7 +1,6 @@
 #include "large_file_calls.h"
 
 #include <cstring>
-#include <iostream>
 #include <prerror.h>
 #include <prio.h>
 #include <private/pprio.h>
@@ -10,6 +9,8 @@
 #include "errors.h"
 #include "hex_text.h"
 #include "native_file.h"
+#include "os_error.h"
+#include "report.h"
 #include "safe_file.h"
 
 namespace {
@@ -24,17 +25,39 @@ const PRInt64 written_at = static_cast<PRInt64>(scratch_written_at);
 const PRInt64 small_size = 12345;
 const char written_bytes[] = "written by NSPR!";
 
-// What a check says when its call could not be judged, such as a write the
-// disk had no room for: not NSPR's failure.
-const char not_judged[] = "could not be judged: ";
+// How a call went: passed; failed on NSPR, with what happened; or not
+// judged, with why (a write the disk had no room for, a system limit).
+struct call_outcome {
+  check_result result;
+  std::string what;        // a failure's words, or why it was not judged
+  std::string nspr_error;  // NSPR's name for its error, where it gave one
+};
 
-bool is_not_judged(const std::string& what) {
-  return what.compare(0, sizeof not_judged - 1, not_judged) == 0;
+call_outcome passed() { return {check_passed, "", ""}; }
+call_outcome failed(const std::string& what) { return {check_failed, what, ""}; }
+call_outcome unjudged(const std::string& why) { return {check_not_judged, why, ""}; }
+
+// NSPR's refusal of the call: a failure, unless the system had no descriptor
+// or no memory left for it.
+call_outcome refused(const std::string& call = "") {
+  const std::string name = nspr_error_name();
+  if (!nspr_error_is_a_system_limit())
+    return {check_failed, call + "refused (" + name + ")", name};
+  const std::string system = nspr_system_error();
+  return {check_not_judged,
+          call + "refused for a limit of the system's (" + name + ")" +
+              (system.empty() ? "" : ": " + system),
+          name};
 }
 
-std::string refused() { return "refused (" + nspr_error_name() + ")"; }
+call_outcome not_placed() {
+  return unjudged("the position could not be put in place: " + os_error_text(last_os_error()));
+}
 
-const char not_placed[] = "the position could not be put in place";
+// A failure where what happened is told, else a pass.
+call_outcome failed_if(const std::string& what) {
+  return what.empty() ? passed() : failed(what);
+}
 
 std::vector<char> file_bytes(const scratch_file& s, PRInt64 offset, std::size_t n) {
   std::vector<char> bytes(n);
@@ -56,28 +79,28 @@ PRInt64 cut_to_32_bits(PRInt64 offset) {
 
 // Where a seek landed, proven on the file: its own position, and the byte
 // read there through NSPR against the byte the file holds.
-std::string landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
-                    PRInt64 at) {
+call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
+                     PRInt64 at) {
   if (answer == -1)
     return refused();
   const PRInt64 position = position_of(fd);
   if (position != at)
-    return "landed at " + hex_text(position) +
-           (answer == at ? ", though it answered " + hex_text(answer) : "");
+    return failed("landed at " + hex_text(position) +
+                  (answer == at ? ", though it answered " + hex_text(answer) : ""));
   if (answer != at)
-    return "answered " + hex_text(answer);
+    return failed("answered " + hex_text(answer));
   unsigned char byte = 0;
   const std::vector<char> held = file_bytes(s, at, 1);
   if (PR_Read(fd, &byte, 1) != 1 || held.size() != 1 ||
       byte != static_cast<unsigned char>(held[0]))
-    return "read " + hex_text(byte) + " there, where the file holds " +
-           (held.empty() ? "nothing" : hex_text(static_cast<unsigned char>(held[0])));
-  return "";
+    return failed("read " + hex_text(byte) + " there, where the file holds " +
+                  (held.empty() ? "nothing" : hex_text(static_cast<unsigned char>(held[0]))));
+  return passed();
 }
 
-// A page of the map at `at`, held against the file's own bytes there: ""
-// when they are the same, else what it held.
-std::string mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
+// A page of the map at `at`, held against the file's own bytes there: a
+// pass when they are the same, else what it held.
+call_outcome mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
   const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
   void* mapped = PR_MemMap(map, at, length);
   if (!mapped)
@@ -91,29 +114,31 @@ std::string mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
                            : same(at + length)        ? "got the bytes at " + hex_text(at + length)
                                                       : "got other bytes";
   PR_MemUnmap(mapped, length);
-  return what;
+  return failed_if(what);
 }
 
 // A map of the whole file, as a reader makes it, judged by what a page past
 // 4 GiB mapped through it holds.
-std::string create_file_map(const scratch_file& s, PRFileDesc* fd, PRInt64 size) {
+call_outcome create_file_map(const scratch_file& s, PRFileDesc* fd, PRInt64 size) {
   PRFileMap* map = PR_CreateFileMap(fd, size, PR_PROT_READONLY);
   if (!map)
     return refused();
-  const std::string page = mapped_page(s, map, high);
+  call_outcome page = mapped_page(s, map, high);
   PR_CloseFileMap(map);
-  return page.empty() ? "" : "the page at " + hex_text(high) + " mapped through it " + page;
+  if (page.result == check_failed)
+    page.what = "the page at " + hex_text(high) + " mapped through it " + page.what;
+  return page;
 }
 
 // The map is made with the size 0, which asks for no check of the file's
 // size against it, so that this judges PR_MemMap alone.
-std::string map_page(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+call_outcome map_page(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   PRFileMap* map = PR_CreateFileMap(fd, 0, PR_PROT_READONLY);
   if (!map)
-    return "PR_CreateFileMap " + refused();
-  const std::string what = mapped_page(s, map, at);
+    return refused("PR_CreateFileMap ");
+  const call_outcome page = mapped_page(s, map, at);
   PR_CloseFileMap(map);
-  return what;
+  return page;
 }
 
 // Puts the position in place without NSPR, so that a check judges one call.
@@ -121,35 +146,35 @@ bool put_position(PRFileDesc* fd, PRInt64 at) {
   return native_seek(PR_FileDesc2NativeHandle(fd), static_cast<std::uint64_t>(at));
 }
 
-std::string available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
+call_outcome available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
   if (!put_position(fd, at))
-    return not_placed;
+    return not_placed();
   const PRInt64 available = PR_Available64(fd);
   const PRInt64 expected = static_cast<PRInt64>(scratch_length) - at;
   if (available == -1)
     return refused();
   if (available != expected)
-    return "got " + hex_text(available) + ", not " + hex_text(expected);
+    return failed("got " + hex_text(available) + ", not " + hex_text(expected));
   const PRInt64 position = position_of(fd);
-  return position == at ? "" : "left the position at " + hex_text(position);
+  return failed_if(position == at ? "" : "left the position at " + hex_text(position));
 }
 
 // A seek from the current position, put in place at `from` first.
-std::string seek_from(const scratch_file& s, PRFileDesc* fd, PRInt64 from,
-                      PRInt64 at) {
+call_outcome seek_from(const scratch_file& s, PRFileDesc* fd, PRInt64 from,
+                       PRInt64 at) {
   return put_position(fd, from) ? landing(s, fd, PR_Seek64(fd, at - from, PR_SEEK_CUR), at)
-                          : not_placed;
+                                : not_placed();
 }
 
-std::string seek_forward(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+call_outcome seek_forward(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   return seek_from(s, fd, low, at);
 }
 
-std::string seek_back(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+call_outcome seek_back(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   return seek_from(s, fd, above_4_gib, at);
 }
 
-std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+call_outcome seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   const PRInt64 back = at - static_cast<PRInt64>(scratch_length);
   return landing(s, fd, PR_Seek64(fd, back, PR_SEEK_END), at);
 }
@@ -158,15 +183,15 @@ std::string seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
 // at their place, and the place 4 GiB lower must be as it was. The place is
 // laid out, so the write needs no new room; a file system that wants some
 // all the same (copy on write) leaves the call unjudged.
-std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
+call_outcome write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   const std::size_t n = sizeof written_bytes - 1;
   const PRInt64 lower = cut_to_32_bits(at);
   const std::vector<char> lower_before = file_bytes(s, lower, n);
   if (!put_position(fd, at))
-    return not_placed;
+    return not_placed();
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
     return PR_GetError() == PR_NO_DEVICE_SPACE_ERROR
-               ? not_judged + std::string("no room to write (PR_NO_DEVICE_SPACE_ERROR)")
+               ? unjudged("no room to write (PR_NO_DEVICE_SPACE_ERROR)")
                : refused();
   const auto holds_them = [&](PRInt64 offset) {
     const std::vector<char> there = file_bytes(s, offset, n);
@@ -174,48 +199,49 @@ std::string write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) 
   };
   const bool lower_kept = file_bytes(s, lower, n) == lower_before;
   if (holds_them(at))
-    return lower_kept ? "" : "wrote them at " + hex_text(lower) + " too";
-  return holds_them(lower) ? "wrote them at " + hex_text(lower) : "the file does not hold them";
+    return failed_if(lower_kept ? "" : "wrote them at " + hex_text(lower) + " too");
+  return failed(holds_them(lower) ? "wrote them at " + hex_text(lower)
+                                  : "the file does not hold them");
 }
 
-std::string size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {
+call_outcome size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {
   if (status != PR_SUCCESS)
     return refused();
-  return got == size ? "" : "got " + hex_text(got);
+  return failed_if(got == size ? "" : "got " + hex_text(got));
 }
 
-std::string open_file_info64(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+call_outcome open_file_info64(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
   PRFileInfo64 info = {};
   const PRStatus status = PR_GetOpenFileInfo64(fd, &info);
   return size_verdict(status, info.size, size);
 }
 
-std::string file_info64(const scratch_file& s, PRFileDesc*, PRInt64 size) {
+call_outcome file_info64(const scratch_file& s, PRFileDesc*, PRInt64 size) {
   PRFileInfo64 info = {};
   const PRStatus status = PR_GetFileInfo64(s.path.c_str(), &info);
   return size_verdict(status, info.size, size);
 }
 
 // A 32-bit call on a file past 4 GiB must refuse, or be exact.
-std::string exact_or_refused(PRInt64 got, PRInt64 size) {
-  return got == -1 || got == size ? "" : "got " + hex_text(got);
+call_outcome exact_or_refused(PRInt64 got, PRInt64 size) {
+  return failed_if(got == -1 || got == size ? "" : "got " + hex_text(got));
 }
 
-std::string seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+call_outcome seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
   return exact_or_refused(PR_Seek(fd, 0, PR_SEEK_END), size);
 }
 
-std::string available32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
-  return put_position(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed;
+call_outcome available32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+  return put_position(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed();
 }
 
-std::string open_file_info32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
+call_outcome open_file_info32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
   PRFileInfo info = {};
   const bool got = PR_GetOpenFileInfo(fd, &info) == PR_SUCCESS;
   return exact_or_refused(got ? info.size : -1, size);
 }
 
-std::string file_info32(const scratch_file& s, PRFileDesc*, PRInt64 size) {
+call_outcome file_info32(const scratch_file& s, PRFileDesc*, PRInt64 size) {
   PRFileInfo info = {};
   const bool got = PR_GetFileInfo(s.path.c_str(), &info) == PR_SUCCESS;
   return exact_or_refused(got ? info.size : -1, size);
@@ -229,7 +255,7 @@ struct call_row {
   PRInt64 length;        // the scratch's, made so before the check
   PRIntn open_flags;     // of the NSPR descriptor the check is given, or
                          // no_descriptor for a call that takes a path
-  std::string (*run)(const scratch_file& s, PRFileDesc* fd, PRInt64 at);
+  call_outcome (*run)(const scratch_file& s, PRFileDesc* fd, PRInt64 at);
 };
 
 const PRInt64 full = static_cast<PRInt64>(scratch_length);
@@ -264,20 +290,19 @@ bool is_the_scratch(const scratch_file& s, PRFileDesc* fd) {
          handle_is_file(PR_FileDesc2NativeHandle(fd), made);
 }
 
-std::string run_call_check(const scratch_file& s, const call_row& c) {
+call_outcome run_call_check(const scratch_file& s, const call_row& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
-    return not_judged + std::string("the scratch file could not be made ") +
-           hex_text(c.length) + " bytes long";
+    return unjudged("the scratch file could not be made " + hex_text(c.length) +
+                    " bytes long: " + os_error_text(last_os_error()));
   if (c.open_flags == no_descriptor)
     return c.run(s, nullptr, c.at);
   PRFileDesc* fd = PR_Open(s.path.c_str(), c.open_flags, 0);
   if (!fd)
-    return "PR_Open " + refused();
-  const std::string what = is_the_scratch(s, fd)
-                               ? c.run(s, fd, c.at)
-                               : not_judged + std::string("PR_Open opened another file");
+    return refused("PR_Open ");
+  const call_outcome outcome =
+      is_the_scratch(s, fd) ? c.run(s, fd, c.at) : unjudged("PR_Open opened another file");
   PR_Close(fd);
-  return what;
+  return outcome;
 }
 
 // The check's name: the call, and the offset or size it concerns.
@@ -286,46 +311,30 @@ check_record call_record(const call_row& c) {
   check.kind = call_check;
   check.name = std::string(c.call) + " " + c.concerns + " " + hex_text(c.at) + c.after;
   check.offset = c.at;
-  check.result = check_not_run;
   return check;
-}
-
-// The name of NSPR's error in a failure's words, such as "refused
-// (PR_BUFFER_OVERFLOW_ERROR)"; "" when it names none.
-std::string nspr_error_in(const std::string& what) {
-  const std::size_t start = what.find("(PR_");
-  const std::size_t end = what.find(')', start);
-  return start == std::string::npos || end == std::string::npos
-             ? ""
-             : what.substr(start + 1, end - start - 1);
 }
 
 }  // namespace
 
-tally check_large_file_calls(const scratch_file& scratch, run_report* report) {
-  tally calls;
+void check_large_file_calls(const scratch_file& scratch, const std::string& heading,
+                            run_record* run) {
   for (const call_row& c : call_table) {
     check_record check = call_record(c);
-    // Once standard output is lost, no verdict can be read: the calls stop, so
-    // that errno still says why.
-    if (std::cout) {
-      const std::string what = run_call_check(scratch, c);
-      if (is_not_judged(what)) {
-        print_error(check.name + " " + what);
-        calls.unjudged = true;
-      } else {
-        check.failure = what;
-        check.result = what.empty() ? check_passed : check_failed;
-        check.nspr_error = nspr_error_in(what);
-        calls.on_nspr = calls.on_nspr || !what.empty();
-      }
-    }
-    report_check(report, check);
+    if (&c == call_table)
+      check.heading = heading;
+    const call_outcome outcome = run_call_check(scratch, c);
+    check.result = outcome.result;
+    (outcome.result == check_not_judged ? check.reason : check.failure) = outcome.what;
+    check.nspr_error = outcome.nspr_error;
+    report_check(run, check);
   }
-  return calls;
 }
 
-void skip_large_file_calls(run_report* report) {
-  for (const call_row& c : call_table)
-    report_check(report, call_record(c));
+void skip_large_file_calls(const std::string& why, run_record* run) {
+  for (const call_row& c : call_table) {
+    check_record check = call_record(c);
+    check.reason = why;
+    check.reason_said = true;
+    report_check(run, check);
+  }
 }

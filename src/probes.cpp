@@ -8,6 +8,8 @@
 #include "errors.h"
 #include "hex_text.h"
 #include "native_file.h"
+#include "os_error.h"
+#include "report.h"
 #include "scratch_file.h"
 
 namespace {
@@ -36,48 +38,64 @@ constexpr bool scratch_serves_the_probes() {
 }
 static_assert(scratch_serves_the_probes(), "a probe reads outside the scratch's regions");
 
-// What a probe found: a pass, a failure that is the file's (damaged, or cut
-// short since it was prepared), or one that is NSPR's.
-enum probe_result { probe_passed, file_at_fault, probe_failed };
-
 // Positions and bytes are proven on the file's native handle, so that no
 // probe takes NSPR's word for where it read.
 struct probed_file {
   PRFileDesc* fd;
   std::int64_t handle;
   const probe_target& target;
-  run_report* report;
-  bool cut_short;  // and said so
+  run_record* run;
+  bool misplaced;  // a probe before left the position where the next read
+                   // is not at its place
 };
 
 std::string offset_text(PRInt64 offset) {
   return hex_text(static_cast<std::uint64_t>(offset));
 }
 
+void not_judged(check_record* check, const std::string& reason, bool said = false) {
+  check->result = check_not_judged;
+  check->reason = reason;
+  check->reason_said = said;
+}
+
 // When the file holds the very byte that NSPR delivered, the file is at
 // fault, and is to be made again; when it holds the pattern's byte, NSPR is.
-bool report_if_damaged(const probed_file& f, PRInt64 offset, unsigned char delivered) {
+bool file_holds(const probed_file& f, PRInt64 offset, unsigned char delivered,
+                check_record* check) {
   unsigned char held = 0;
   if (!read_byte_at(f.handle, static_cast<std::uint64_t>(offset), &held) ||
       held != delivered)
     return false;
-  print_error("the test file " + f.target.path + " itself holds " +
-              hex_text(held, 2) + " at offset " + offset_text(offset) +
-              " (read without NSPR): it is damaged; delete it and run again "
-              "to make it anew");
+  not_judged(check, "the test file " + f.target.path + " itself holds " +
+                        hex_text(held, 2) + " at offset " + offset_text(offset) +
+                        " (read without NSPR): it is damaged; delete it and run again "
+                        "to make it anew");
   return true;
 }
 
 // After the end of the file below the length it was prepared with: when the
-// file is now shorter than that, says so.
-bool report_if_cut_short(const probed_file& f) {
+// file is now shorter than that, it was cut short.
+bool file_cut_short(const probed_file& f, check_record* check) {
   std::uint64_t length = 0;
   if (!native_length(f.handle, &length) || length >= f.target.length)
     return false;
-  print_error("the test file " + f.target.path + " is " + std::to_string(length) +
-              " bytes long, no longer the " + std::to_string(f.target.length) +
-              " it was prepared with: it was cut short; run again to complete "
-              "it");
+  not_judged(check, "the test file " + f.target.path + " is " + std::to_string(length) +
+                        " bytes long, no longer the " + std::to_string(f.target.length) +
+                        " it was prepared with: it was cut short; run again to complete "
+                        "it");
+  return true;
+}
+
+// A read that NSPR could not make and the system cannot make either, at the
+// same place, is the disk's fault or its file system's.
+bool disk_fails_too(const probed_file& f, PRInt64 offset, check_record* check) {
+  unsigned char held = 0;
+  if (read_byte_at(f.handle, static_cast<std::uint64_t>(offset), &held))
+    return false;
+  not_judged(check, "could not read " + f.target.path + " without NSPR either: " +
+                        os_error_text(last_os_error()) +
+                        "; the disk or its file system is at fault, not NSPR");
   return true;
 }
 
@@ -92,80 +110,92 @@ void note_position(const probed_file& f, check_record* check) {
   check->position_known = check->position != -1;
 }
 
-probe_result seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
+void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 answer = PR_Seek64(f->fd, offset, PR_SEEK_SET);
   if (answer == -1)
     take_nspr_error(check);
   const PRInt64 position = answer == -1 ? answer : native_position_or(f->handle, answer);
   if (position != answer)
-    print_error("PR_Seek64 answered position " + offset_text(answer) +
-                ", but the file's own position is " + offset_text(position) +
-                " (read without NSPR)");
+    report_error(f->run, "PR_Seek64 answered position " + offset_text(answer) +
+                            ", but the file's own position is " + offset_text(position) +
+                            " (read without NSPR)");
   note_position(*f, check);
+  f->misplaced = native_position_or(f->handle, answer) != offset;
   finding found;
-  if (check_seek(answer, position, offset, &found))
-    return probe_passed;
-  report_finding(f->report, check, found);
-  return probe_failed;
+  check->result = check_seek(answer, position, offset, &found) ? check_passed : check_failed;
+  if (check->result == check_failed)
+    check->findings.push_back(found);
 }
 
-probe_result end_of_file(probed_file* f, PRInt64 offset) {
-  if (static_cast<std::uint64_t>(offset) >= f->target.length)
-    return f->target.short_is_a_finding ? probe_failed : file_at_fault;
-  if (!f->cut_short)
-    f->cut_short = report_if_cut_short(*f);
-  return f->cut_short ? file_at_fault : probe_failed;
+void end_of_file(probed_file* f, PRInt64 offset, check_record* check) {
+  const std::string& because = f->target.short_because;
+  if (static_cast<std::uint64_t>(offset) >= f->target.length && !because.empty())
+    not_judged(check, because, true);
+  else if (static_cast<std::uint64_t>(offset) >= f->target.length || !file_cut_short(*f, check))
+    check->result = check_failed;
 }
 
-probe_result read_probe(probed_file* f, PRInt64 offset, check_record* check) {
+void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 before = native_position_or(f->handle, offset);
+  const bool was_misplaced = f->misplaced;
   unsigned char byte = 0;
   const PRInt32 result = PR_Read(f->fd, &byte, 1);
   if (result == -1)
     take_nspr_error(check);
+  if (result == -1 && !was_misplaced && disk_fails_too(*f, offset, check))
+    return;
   note_position(*f, check);
   finding found;
+  check->result = check_passed;
   if (!check_read(result, offset, &found)) {
-    report_finding(f->report, check, found);
-    return result == 0 ? end_of_file(f, offset) : probe_failed;
+    check->findings.push_back(found);
+    if (result == 0)
+      end_of_file(f, offset, check);
+    else
+      check->result = check_failed;
+  } else {
+    const bool advanced = check_advance(native_position_or(f->handle, before + 1),
+                                        before + 1, offset, &found);
+    if (!advanced) {
+      check->findings.push_back(found);
+      f->misplaced = true;
+    }
+    if (!check_byte(byte, offset, &found)) {
+      check->findings.push_back(found);
+      if (!advanced || !file_holds(*f, offset, byte, check))
+        check->result = check_failed;
+    } else if (!advanced) {
+      check->result = check_failed;
+    }
   }
-  const bool advanced = check_advance(native_position_or(f->handle, before + 1),
-                                      before + 1, offset, &found);
-  if (!advanced)
-    report_finding(f->report, check, found);
-  if (check_byte(byte, offset, &found))
-    return advanced ? probe_passed : probe_failed;
-  report_finding(f->report, check, found);
-  return advanced && report_if_damaged(*f, offset, byte) ? file_at_fault : probe_failed;
+  // What a read at another place found says nothing of reading at this one.
+  if (was_misplaced)
+    not_judged(check, "the probe before it left the position at " + offset_text(before) +
+                          ", so it read there", true);
 }
 
 // Runs the probe, and reports it as a check of its own.
-probe_result run_probe(probed_file* f, const probe& p) {
+void run_probe(probed_file* f, const probe& p) {
   check_record check;
   check.offset = p.offset;
   check.name = (p.operation == seek_to ? "PR_Seek64 to " : "PR_Read of the byte at ") +
                offset_text(p.offset);
-  const probe_result r = p.operation == seek_to ? seek_probe(f, p.offset, &check)
-                                                : read_probe(f, p.offset, &check);
-  check.result = r == probe_passed ? check_passed : check_failed;
-  report_check(f->report, check);
-  return r;
-}
-
-void add(probe_result r, tally* t) {
-  t->on_nspr = t->on_nspr || r == probe_failed;
-  t->unjudged = t->unjudged || r == file_at_fault;
+  if (p.operation == seek_to)
+    seek_probe(f, p.offset, &check);
+  else
+    read_probe(f, p.offset, &check);
+  report_check(f->run, check);
 }
 
 // A refusal of the file by NSPR: one that says it is too large is the
 // verdict itself, and any other judges nothing.
-probes_outcome refused(const probe_target& target, run_report* report, tally* probes) {
+probes_outcome refused(const probe_target& target, run_record* run) {
   const std::string line = nspr_open_failure(target.path);
   if (PR_GetError() != PR_FILE_TOO_BIG_ERROR) {
-    report_not_judged(report, line);
+    report_not_judged(run, line);
     return not_probed;
   }
-  print_error(line);
+  report_error(run, line);
   check_record check;
   check.kind = open_check;
   check.name = "PR_Open of " + target.path;
@@ -173,30 +203,28 @@ probes_outcome refused(const probe_target& target, run_report* report, tally* pr
   check.result = check_failed;
   check.failure = "refused";
   take_nspr_error(&check);
-  report_check(report, check);
-  add(probe_failed, probes);
+  report_check(run, check);
   return refused_as_too_large;
 }
 
 }  // namespace
 
-probes_outcome run_probes(const probe_target& target, run_report* report, tally* probes) {
+probes_outcome run_probes(const probe_target& target, run_record* run) {
   // Read-only: the mode matters only to a file that PR_Open would create, and
   // it creates none here. NSPR initialises itself on this first call.
   PRFileDesc* fd = PR_Open(target.path.c_str(), PR_RDONLY, 0777);
   if (!fd)
-    return refused(target, report, probes);
-  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, report, false};
+    return refused(target, run);
+  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, run, false};
   // Anyone who may write the directory could have put another file at the
   // name since it was prepared.
   if (!handle_is_file(file.handle, target.id)) {
     PR_Close(fd);
-    report_not_judged(report, "will not use " + target.path +
-                                  ": it was replaced after it was prepared");
+    report_not_judged(run, will_not_use(target.path, "it was replaced after it was prepared"));
     return not_probed;
   }
   for (const probe& p : probe_table)
-    add(run_probe(&file, p), probes);
+    run_probe(&file, p);
   PR_Close(fd);
   return probed;
 }

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "exit_status.h"
-#include "report.h"
+#include "run_record.h"
 #include "safe_file.h"
 
 // The file the probes read, as it was prepared.
@@ -13,12 +12,13 @@ struct probe_target {
   std::string path;
   file_id id;                   // the file prepared at path, and no other
   std::uint64_t length;         // its length then
-  bool short_is_a_finding;      // the end of the file below a probe is
-                                // NSPR's platform failing, not the file's
+  std::string short_because;    // why the file may end below a probe,
+                                // said already; "" when such an end is
+                                // NSPR's platform failing
 };
 
 enum probes_outcome {
-  probed,                // the probes ran, each added to the tally
+  probed,                // the probes ran, each a check of the record's
   refused_as_too_large,  // NSPR would not open the file: a failure on NSPR
   not_probed,            // another refusal, or another file at the path:
                          // said on standard error, and nothing judged
@@ -29,10 +29,10 @@ enum probes_outcome {
 // proven on the file's own position and each byte against the pattern, with
 // a report on standard output for each probe that fails. A wrong byte that
 // the file itself holds, or the end of a file cut short since it was
-// prepared, is the file's fault and said on standard error.
-// Each probe is a check of the report's; a refusal that judges nothing is the
-// report's reason.
-probes_outcome run_probes(const probe_target& target, run_report* report,
-                          tally* probes);
+// prepared, is the file's fault; a read that fails without NSPR as well, the
+// disk's; a read at a place that the probe before it got wrong judges
+// nothing. Each probe is a check of the record's; a refusal that judges
+// nothing is the run's reason.
+probes_outcome run_probes(const probe_target& target, run_record* run);
 
 #endif

@@ -1,60 +1,84 @@
 #include "report.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+
 #include "errors.h"
+#include "exit_status.h"
 #include "report_writers.h"
+#include "verdict.h"
 
-void begin_report(run_report* report) {
-  if (report->format == format_tap)
-    tap_begin();
-}
+namespace {
 
-void report_finding(run_report* report, check_record* check, const finding& f) {
-  check->findings.push_back(f);
-  if (report->format == format_text)
-    text_finding(f);
-}
+// By report_format.
+const report_writer* const writers[] = {&text_writer, &tap_writer, &json_writer};
 
-void report_check(run_report* report, const check_record& check) {
-  report->checks.push_back(check);
-  if (check.result == check_not_run)
+const report_writer& writer_of(const run_record& run) { return *writers[run.format]; }
+
+// Each line once: checks that share a reason share its line.
+void say(run_record* run, const std::string& line) {
+  if (std::find(run->said.begin(), run->said.end(), line) != run->said.end())
     return;
-  ++report->checks_run;
-  if (report->format == format_text)
-    text_check(check);
-  else if (report->format == format_tap)
-    tap_check(check, report->checks_run);
+  run->said.push_back(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void report_calls_heading(run_report* report, const std::string& judged) {
-  if (report->format == format_text)
-    text_line("Checking " + judged);
-  else if (report->format == format_tap)
-    tap_comment("Checking " + judged);
+void say_error(run_record* run, const std::string& reason) { say(run, "Error, " + reason); }
+
+// The first write that fails sets the stream's error state, and no later
+// one makes a call: errno is still that write's.
+void watch_output(run_record* run) {
+  if (run->output_lost || std::cout.flush())
+    return;
+  run->output_lost = true;
+  run->output_error = errno;
 }
 
-void report_notice(run_report* report, const std::string& path) {
-  report->notice_path = path;
-  if (report->format == format_text)
-    text_notice(path);
-  else if (report->format == format_tap)
-    tap_comment("Please delete file " + path);
+std::string reason_line(const check_record& check) {
+  return check.kind == call_check ? check.name + " could not be judged: " + check.reason
+                                  : check.reason;
 }
 
-void report_not_judged(run_report* report, const std::string& why) {
-  print_error(why);
-  report->not_judged = why;
+}  // namespace
+
+void begin_report(run_record* run) {
+  writer_of(*run).begin(*run);
+  watch_output(run);
 }
 
-int failed_checks(const run_report& report) {
-  int failed = 0;
-  for (const check_record& check : report.checks)
-    failed += check.result == check_failed;
-  return failed;
+void report_check(run_record* run, const check_record& check) {
+  run->checks.push_back(check);
+  if (check.result == check_not_judged) {
+    if (!check.reason_said)
+      say_error(run, reason_line(check));
+    if (run->not_judged.empty())
+      run->not_judged = reason_line(check);
+  }
+  writer_of(*run).check(*run, check);
+  watch_output(run);
 }
 
-void finish_report(run_report* report, int status, const std::string& verdict) {
-  if (report->format == format_tap)
-    tap_end(*report);
-  else if (report->format == format_json)
-    json_document(*report, status, verdict);
+void note_not_judged(run_record* run, const std::string& why) {
+  if (run->not_judged.empty())
+    run->not_judged = why;
+}
+
+void report_not_judged(run_record* run, const std::string& why) {
+  say_error(run, why);
+  note_not_judged(run, why);
+}
+
+void report_error(run_record* run, const std::string& line) { say_error(run, line); }
+
+void report_note(run_record* run, const std::string& line) { say(run, line); }
+
+int finish_report(run_record* run) {
+  const int status = exit_status(*run);
+  writer_of(*run).end(*run, status, verdict_of(*run));
+  watch_output(run);
+  if (run->output_lost)
+    say_error(run, output_loss_line(run->output_error));
+  return exit_status(*run);
 }

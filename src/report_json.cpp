@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <prinit.h>
 
-#include "file_system.h"
 #include "nspr_library.h"
+#include "program.h"
 #include "report_writers.h"
 
 namespace {
@@ -19,14 +19,16 @@ const int format_version = 1;
 
 json text_or_null(const std::string& text) { return text.empty() ? json() : json(text); }
 
+// What a check got and should have got belongs to a failed one alone.
 json check_json(const check_record& check) {
   const char* results[] = {"passed", "failed", "not_run"};
+  const bool failed = check.result == check_failed;
   json got, expected;
-  if (!check.findings.empty()) {
+  if (failed && !check.findings.empty()) {
     got = check.findings.front().got;
     expected = check.findings.front().expected;
-  } else if (!check.failure.empty()) {
-    got = check.failure;
+  } else if (failed) {
+    got = text_or_null(check.failure);
   }
   return json{{"name", check.name},
               {"offset", check.offset},
@@ -35,38 +37,45 @@ json check_json(const check_record& check) {
               {"expected", expected},
               {"position", check.position_known ? json(check.position) : json()},
               {"nspr_error", text_or_null(check.nspr_error)},
-              {"system_error", text_or_null(check.system_error)}};
+              {"system_error", text_or_null(check.system_error)},
+              {"reason", check.result == check_not_judged ? text_or_null(check.reason) : json()}};
 }
 
-json preparation_json(const run_report& report) {
-  if (!report.prepared)
+json preparation_json(const run_record& run) {
+  if (!run.prepared)
     return json();
   const char* kinds[] = {"found_complete", "completed", "written", "scratch"};
-  return json{{"how", kinds[report.how]},
-              {"bytes_written", report.bytes_written},
-              {"seconds", report.seconds}};
+  return json{{"how", kinds[run.how]},
+              {"bytes_written", run.bytes_written},
+              {"seconds", run.seconds}};
 }
 
-}  // namespace
+void json_begin(const run_record&) {}
 
-void json_document(const run_report& report, int status, const std::string& verdict) {
+void json_check(const run_record&, const check_record&) {}
+
+void json_end(const run_record& run, int status, const std::string& verdict) {
   json checks = json::array();
-  for (const check_record& check : report.checks)
+  for (const check_record& check : run.checks)
     checks.push_back(check_json(check));
-  const bool dir_known = !report.directory.empty();
+  const bool dir_known = !run.directory.empty();
   const json document = {
       {"format_version", format_version},
-      {"program", {{"name", "nspr-largefile-check"}, {"version", PROGRAM_VERSION}}},
+      {"program", {{"name", program_name}, {"version", PROGRAM_VERSION}}},
       {"nspr", {{"version", PR_GetVersion()}, {"library", text_or_null(nspr_library_file())}}},
-      {"directory", dir_known ? json(report.directory) : json()},
-      {"file_system", dir_known ? json(file_system_type(report.directory)) : json()},
-      {"file", text_or_null(report.file)},
-      {"preparation", preparation_json(report)},
+      {"directory", dir_known ? json(run.directory) : json()},
+      {"file_system", dir_known ? json(run.file_system) : json()},
+      {"file", text_or_null(run.file)},
+      {"preparation", preparation_json(run)},
       {"checks", checks},
-      {"delete", text_or_null(report.notice_path)},
-      {"not_judged", text_or_null(report.not_judged)},
+      {"delete", text_or_null(run.notice_path)},
+      {"not_judged", text_or_null(run.not_judged)},
       {"status", status},
       {"verdict", verdict}};
   // Paths are bytes, not always UTF-8: what is not is replaced, not thrown.
   std::cout << document.dump(2, ' ', false, json::error_handler_t::replace) << std::endl;
 }
+
+}  // namespace
+
+const report_writer json_writer = {json_begin, json_check, json_end};

@@ -1,8 +1,10 @@
-// TAP: a test point for each check that ran, a YAML block with what a
-// failed one got, the deletion notice as a comment, and the plan at the end;
-// a run that judged nothing bails out with its reason. The stream uses only
-// what TAP 13 and 14 share, and says version 13: harnesses of TAP 14 read
-// that, while older ones (prove of Perl before 5.38) refuse a version 14.
+// TAP: a test point for each check, a YAML block with what a failed one got,
+// a check that could not be judged skipped with its reason, the deletion
+// notice as a comment, and the plan at the end; a run that judged nothing
+// bails out with its reason. The stream uses only what TAP 13 and 14 share,
+// and says version 13: harnesses of TAP 14 read that, while older ones
+// (prove of Perl before 5.38) refuse a version 14. Every text from outside
+// (a path in a name, a reason) is kept to its one line.
 
 #include <iostream>
 
@@ -11,50 +13,121 @@
 
 namespace {
 
-// A YAML scalar in single quotes, which hold anything but a quote, doubled.
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (const char c : text)
-    q += c == '\'' ? std::string("''") : std::string(1, c);
-  return q + "'";
+// The length of the UTF-8 sequence at text[i], or 0 where none starts.
+std::size_t utf8_length(const std::string& text, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
+                                     : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > text.size())
+    return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+      return 0;
+  return n;
+}
+
+// Text for a TAP line: control characters and bytes that are no UTF-8 as
+// \xHH, line breaks and tabs as \n, \r and \t, a backslash doubled, and `#`
+// as \# so that it starts no directive.
+std::string tap_text(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = utf8_length(text, i);
+    if (c == '\n' || c == '\r' || c == '\t')
+      out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+    else if (c == '\\' || c == '#')
+      out += std::string("\\") + static_cast<char>(c);
+    else if (n == 0 || c < 0x20 || c == 0x7F)
+      out += "\\x" + hex_text(c, 2).substr(2);
+    else {
+      out += text.substr(i, n);
+      i += n;
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+// A YAML scalar on one line: in single quotes, which hold anything but a
+// quote (doubled), as long as it has no character that needs an escape;
+// else in double quotes with YAML's escapes.
+std::string yaml_scalar(const std::string& text) {
+  bool plain = true;
+  for (std::size_t i = 0; i < text.size() && plain; ++i)
+    plain = utf8_length(text, i) != 0 && static_cast<unsigned char>(text[i]) >= 0x20 &&
+            text[i] != 0x7F;
+  std::string q;
+  if (plain) {
+    for (const char c : text)
+      q += c == '\'' ? std::string("''") : std::string(1, c);
+    return "'" + q + "'";
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\')
+      q += std::string("\\") + static_cast<char>(c);
+    else if (c < 0x20 || c == 0x7F || (c >= 0x80 && utf8_length(text, i) == 0))
+      q += "\\x" + hex_text(c, 2).substr(2);
+    else
+      q += static_cast<char>(c);
+  }
+  return "\"" + q + "\"";
 }
 
 void yaml(const char* key, const std::string& value) {
   if (!value.empty())
-    std::cout << "  " << key << ": " << quoted(value) << "\n";
+    std::cout << "  " << key << ": " << yaml_scalar(value) << "\n";
 }
 
-}  // namespace
+void comment(const std::string& text) { std::cout << "# " << tap_text(text) << "\n"; }
 
-void tap_begin() { std::cout << "TAP version 13" << std::endl; }
+void failure_block(const check_record& check) {
+  std::cout << "  ---\n";
+  if (!check.findings.empty()) {
+    const finding& f = check.findings.front();
+    yaml("message", std::string("Error, ") + f.what + " offset " +
+                        hex_text(static_cast<std::uint64_t>(f.offset)));
+    yaml("got", f.got);
+    yaml("expected", f.expected);
+  } else {
+    yaml("got", check.failure);
+  }
+  if (check.position_known)
+    yaml("position", hex_text(static_cast<std::uint64_t>(check.position)));
+  yaml("nspr_error", check.nspr_error);
+  yaml("system_error", check.system_error);
+  std::cout << "  ...\n";
+}
 
-void tap_check(const check_record& check, std::size_t number) {
-  const bool passed = check.result == check_passed;
-  std::cout << (passed ? "ok " : "not ok ") << number << " - " << check.name << "\n";
-  if (!passed) {
-    std::cout << "  ---\n";
-    if (!check.findings.empty()) {
-      const finding& f = check.findings.front();
-      yaml("message", std::string("Error, ") + f.what + " offset " + hex_text(f.offset));
-      yaml("got", f.got);
-      yaml("expected", f.expected);
-    } else {
-      yaml("got", check.failure);
-    }
-    if (check.position_known)
-      yaml("position", hex_text(check.position));
-    yaml("nspr_error", check.nspr_error);
-    yaml("system_error", check.system_error);
-    std::cout << "  ...\n";
+void tap_begin(const run_record&) { std::cout << "TAP version 13" << std::endl; }
+
+void tap_check(const run_record& run, const check_record& check) {
+  if (!check.heading.empty())
+    comment(check.heading);
+  const std::string point = std::to_string(run.checks.size()) + " - " + tap_text(check.name);
+  if (check.result == check_passed)
+    std::cout << "ok " << point << "\n";
+  else if (check.result == check_not_judged)
+    std::cout << "ok " << point << " # SKIP " << tap_text(check.reason) << "\n";
+  else {
+    std::cout << "not ok " << point << "\n";
+    failure_block(check);
   }
   std::cout.flush();
 }
 
-void tap_comment(const std::string& text) { std::cout << "# " << text << std::endl; }
-
-void tap_end(const run_report& report) {
-  if (report.not_judged.empty())
-    std::cout << "1.." << report.checks_run << std::endl;
+void tap_end(const run_record& run, int, const std::string&) {
+  if (!run.notice_path.empty())
+    comment("Please delete file " + run.notice_path);
+  const bool judged_nothing = checks_with(run, check_passed) + checks_with(run, check_failed) == 0;
+  if (judged_nothing && !run.not_judged.empty())
+    std::cout << "Bail out! " << tap_text(run.not_judged) << std::endl;
   else
-    std::cout << "Bail out! " << report.not_judged << std::endl;
+    std::cout << "1.." << run.checks.size() << std::endl;
 }
+
+}  // namespace
+
+const report_writer tap_writer = {tap_begin, tap_check, tap_end};

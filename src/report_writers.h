@@ -1,24 +1,21 @@
 #ifndef NSPR_LARGEFILE_CHECK_REPORT_WRITERS_H
 #define NSPR_LARGEFILE_CHECK_REPORT_WRITERS_H
 
-#include <cstddef>
 #include <string>
 
-#include "report.h"
+#include "run_record.h"
 
-// The three forms of the report, each written to standard output as the
-// report's functions hand it the run's data.
+// A form of the report: what it writes on standard output as the run begins,
+// as each check ends, and at the end, from the run's record. Adding a form is
+// a writer of its own and a row of the table.
+struct report_writer {
+  void (*begin)(const run_record& run);
+  void (*check)(const run_record& run, const check_record& check);
+  void (*end)(const run_record& run, int status, const std::string& verdict);
+};
 
-void text_finding(const finding& f);
-void text_check(const check_record& check);
-void text_line(const std::string& line);
-void text_notice(const std::string& path);
-
-void tap_begin();
-void tap_check(const check_record& check, std::size_t number);
-void tap_comment(const std::string& text);
-void tap_end(const run_report& report);
-
-void json_document(const run_report& report, int status, const std::string& verdict);
+extern const report_writer text_writer;  // report_text.cpp
+extern const report_writer tap_writer;   // report_tap.cpp
+extern const report_writer json_writer;  // report_json.cpp
 
 #endif

@@ -1,14 +1,11 @@
 #include "scratch_use.h"
 
-#include <cstdio>
-
-#include "errors.h"
-#include "file_system.h"
+#include "report.h"
 
 namespace {
 
 void report_size_limit(const std::string& dir, const std::string& error,
-                       run_result* result, run_report* report) {
+                       run_record* run) {
   check_record check;
   check.kind = open_check;
   check.name = "a file of " + std::to_string(scratch_length) + " bytes in " + dir;
@@ -16,29 +13,27 @@ void report_size_limit(const std::string& dir, const std::string& error,
   check.result = check_failed;
   check.failure = "a limit on file size: " + error;
   check.system_error = error;
-  report_check(report, check);
-  result->size_limited = true;
+  report_check(run, check);
 }
 
 }  // namespace
 
 bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
-                  run_result* result, run_report* report) {
+                  run_record* run) {
   for (const std::string& left : remove_left_scratch(dir))
-    std::fprintf(stderr, "Removed %s, a scratch directory left by a run that was killed\n",
-                 left.c_str());
+    report_note(run, "Removed " + left + ", a scratch directory left by a run that was killed");
   const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
   if (made != scratch_made && made != scratch_not_made)
-    close_scratch(scratch);
+    close_scratch(scratch, run);
   if (made == scratch_too_long) {
-    report_size_limit(dir, *why, result, report);
+    report_size_limit(dir, *why, run);
     *why = "a limit on file size keeps a scratch file in " + dir + " below " +
            std::to_string(scratch_length) + " bytes: " + *why;
     return false;
   }
   if (made == scratch_no_holes) {
     *why = "will not make a scratch file in " + dir + ": its file system (" +
-           file_system_type(dir) + ") keeps no holes, so it would take all of its " +
+           run->file_system + ") keeps no holes, so it would take all of its " +
            std::to_string(scratch_length) + " bytes; a run without --quick writes the " +
            "test file once";
     return false;
@@ -50,12 +45,12 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
   if (lay_out_scratch(*scratch))
     return true;
   *why = "could not write the scratch file " + scratch->path;
-  close_scratch(scratch);
+  close_scratch(scratch, run);
   return false;
 }
 
-void close_scratch(scratch_file* scratch) {
+void close_scratch(scratch_file* scratch, run_record* run) {
   std::string why;
   if (!remove_scratch(scratch, &why))
-    print_error(why);
+    report_error(run, why);
 }

@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "exit_status.h"
-#include "report.h"
+#include "run_record.h"
 #include "scratch_file.h"
 
 // The scratch file as a run uses it, with the lines that say how that went.
@@ -12,11 +11,11 @@
 // Removes what killed runs left in dir, saying so, then makes a laid-out
 // scratch file there. False when it cannot be had: *why is the line that
 // says so, not yet said. A limit on file size that keeps it short is a
-// finding, as it is for the test file: a failed check of the report's.
+// finding, as it is for the test file: a failed check of the record's.
 bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
-                  run_result* result, run_report* report);
+                  run_record* run);
 
 // Removes it; a removal that fails is said, and changes no status.
-void close_scratch(scratch_file* scratch);
+void close_scratch(scratch_file* scratch, run_record* run);
 
 #endif

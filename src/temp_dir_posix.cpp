@@ -7,6 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "errors.h"
+
 namespace {
 
 std::string absolute(const std::string& path) {
@@ -55,7 +57,7 @@ bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
     refusal = "it belongs to another user, who can rename or remove what is in "
               "it; give a directory of your own, or one like /tmp";
   if (refusal) {
-    *why = "will not use " + path + ": " + refusal;
+    *why = will_not_use(path, refusal);
     return false;
   }
   *dir = path;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console.h"
+#include "errors.h"
 #include "native_file.h"
 #include "os_error.h"
 #include "progress.h"
@@ -44,10 +45,6 @@ bool allocate(buffers* b) {
 
 preparation not_prepared(const std::string& why) {
   return preparation{file_not_prepared, why, {0, 0}, 0};
-}
-
-std::string will_not_use(const std::string& path, const char* refusal) {
-  return "will not use " + path + ": " + refusal;
 }
 
 // The errno of a failed stream call; some C libraries leave it unset.
@@ -245,9 +242,13 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
     return not_prepared(why);
 
   preparation ready{file_ready, "", {0, 0}, 0};
+  if (!id_of(out, &ready.id) || !length_of(out, &ready.length)) {
+    why = "could not tell what " + path + " is: " + os_error_text(last_os_error());
+    std::fclose(out);
+    return not_prepared(why);
+  }
   // Another run may have written the file while this one waited.
-  if (!id_of(out, &ready.id) || !length_of(out, &ready.length) ||
-      ready.length >= length) {
+  if (ready.length >= length) {
     std::fclose(out);
     return ready;
   }
@@ -258,7 +259,9 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
   ready.written = ready.length - from;
   ready.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (error)
+  if (error) {
     ready.outcome = error == EFBIG ? writing_limited : writing_stopped;
+    ready.why = stopped_line(ready.length, length, std::strerror(error));
+  }
   return ready;
 }

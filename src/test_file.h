@@ -29,7 +29,8 @@ enum preparation_outcome {
 
 struct preparation {
   preparation_outcome outcome;
-  // With file_not_prepared, the line that says why, after "Error, ".
+  // With file_not_prepared, the line that says why, after "Error, "; with
+  // a writing that stopped, its line, said already.
   std::string why;
   // The file that was judged by its name or written through, and its length
   // when the preparation ended.

@@ -1,27 +1,24 @@
 #include "verdict.h"
 
 #include <cstdio>
-#include <prinit.h>
 
 #include "console.h"
-#include "file_system.h"
+#include "exit_status.h"
 #include "nspr_library.h"
 
-std::string judged_nspr(const std::string& dir) {
-  const std::string library = nspr_library_file();
-  return std::string("NSPR ") + PR_GetVersion() +
-         (library.empty() ? "" : " (" + library + ")") + " on " +
-         file_system_type(dir);
+std::string judged_nspr(const run_record& run) {
+  return nspr_in_use() + " on " + run.file_system;
 }
 
-std::string verdict_words(int failed_checks) {
-  return failed_checks == 0 ? "passed"
-                            : "failed " + std::to_string(failed_checks) +
-                                  (failed_checks == 1 ? " check" : " checks");
+std::string verdict_of(const run_record& run) {
+  if (exit_status(run) == status_not_judged)
+    return "not judged";
+  const int failed = checks_with(run, check_failed);
+  return failed == 0 ? "passed"
+                     : "failed " + std::to_string(failed) + (failed == 1 ? " check" : " checks");
 }
 
-void tell_verdict(int failed_checks, const std::string& dir) {
-  if (stderr_is_terminal())
-    std::fprintf(stderr, "%s: %s\n", verdict_words(failed_checks).c_str(),
-                 judged_nspr(dir).c_str());
+void tell_verdict(const run_record& run) {
+  if (stderr_is_terminal() && exit_status(run) != status_not_judged && !run.output_lost)
+    std::fprintf(stderr, "%s: %s\n", verdict_of(run).c_str(), judged_nspr(run).c_str());
 }

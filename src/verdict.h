@@ -3,16 +3,20 @@
 
 #include <string>
 
+#include "run_record.h"
+
 // What was judged, for a porter to tell which build and which disk: NSPR's
 // version, its library file as the loader found it, and the file system type
-// of dir, as in "NSPR 4.35 (/lib/x86_64-linux-gnu/libnspr4.so) on ext4".
-std::string judged_nspr(const std::string& dir);
+// of the run's directory, as in
+// "NSPR 4.35 (/lib/x86_64-linux-gnu/libnspr4.so) on ext4".
+std::string judged_nspr(const run_record& run);
 
-// The verdict in words: "passed", or "failed" and how many checks.
-std::string verdict_words(int failed_checks);
+// The verdict in words: "passed", "failed" and how many checks, or "not
+// judged".
+std::string verdict_of(const run_record& run);
 
-// When standard error is a terminal, ends the run there with one line: the
-// verdict and what was judged.
-void tell_verdict(int failed_checks, const std::string& dir);
+// When standard error is a terminal, ends a run that judged something and
+// was shown whole there with one line: the verdict and what was judged.
+void tell_verdict(const run_record& run);
 
 #endif

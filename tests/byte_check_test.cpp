@@ -31,8 +31,11 @@ void reset_cout() {
 bool reported(const std::function<bool(finding*)>& check) {
   finding f{};
   const bool passed = check(&f);
-  if (!passed)
-    text_finding(f);
+  if (!passed) {
+    check_record check;
+    check.findings.push_back(f);
+    text_writer.check(run_record{}, check);
+  }
   return passed;
 }
 

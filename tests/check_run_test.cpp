@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check_run.h"
+#include "verdict_table.h"
 
 namespace {
 
@@ -365,6 +366,10 @@ TEST_F(CheckRun, SaysWhenTheTempDirIsGone) {
 }
 
 // Output that is lost is no success; a failed check keeps its status 1.
+// The status of a run whose verdict is its calls' alone: 1 where the
+// column of this build's NSPR has a call that fails.
+const int status_of_the_calls = 1000;
+
 struct lost_output_case {
   const char* name;
   output_to out;
@@ -388,16 +393,23 @@ TEST_P(LostOutput, IsReported) {
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.err, std::string("Error, could not write to standard output: ") +
                        program_strerror(c.error) + "\n");
-  EXPECT_EQ(r.status, c.status);
+  const bool calls_fail = c.status == status_of_the_calls && nspr_group() >= 0 &&
+                          failed_calls(nspr_group()) > 0;
+  EXPECT_EQ(r.status, c.status != status_of_the_calls ? c.status
+                      : calls_fail                   ? 1
+                                                     : status_not_judged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LostOutput,
     ::testing::Values(
         lost_output_case{"closed", to_closed, {}, nullptr, EBADF, status_not_judged},
-        // The scratch file must not take standard output's number.
+        // The scratch file must not take standard output's number, and
+        // every call runs however its line fares.
         lost_output_case{"closed_with_the_calls_on_a_scratch_file", to_closed,
-                         {"--quick", "--all"}, nullptr, EBADF, status_not_judged},
+                         {"--quick", "--all"}, nullptr, EBADF, status_of_the_calls},
+        lost_output_case{"full_with_the_calls_on_a_scratch_file", to_full_device,
+                         {"--quick", "--all"}, nullptr, ENOSPC, status_of_the_calls},
         lost_output_case{"full", to_full_device, {}, nullptr, ENOSPC, status_not_judged},
         lost_output_case{"broken_pipe", to_broken_pipe, {}, nullptr, EPIPE,
                          status_not_judged},

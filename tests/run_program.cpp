@@ -89,25 +89,48 @@ std::vector<std::string> child_environment(const std::string& tmpdir,
   return env;
 }
 
+// The root qemu-user runs the program on: the word after -L.
+std::string emulator_root() {
+  for (std::size_t i = 0; i + 1 < emulator.size(); ++i)
+    if (emulator[i] == "-L")
+      return emulator[i + 1];
+  return "";
+}
+
+// The emulator's words, with a root of the options' own in place of its.
+std::vector<std::string> emulator_for(const run_options& options) {
+  std::vector<std::string> words = emulator;
+  const std::string root = emulator_root();
+  if (options.runtime.empty() || root.empty())
+    return words;
+  for (std::string& word : words)
+    for (std::size_t at = word.find(root); at != std::string::npos;
+         at = word.find(root, at + options.runtime.size()))
+      word.replace(at, root.size(), options.runtime);
+  return words;
+}
+
 // A library path the emulator's words give its guest, which keeps qemu-user
 // from falling back to this machine's libraries, stays behind one a test
 // gives: the later -E would replace it.
-std::string with_emulator_library_path(const std::string& variable) {
+std::string with_emulator_library_path(const std::string& variable,
+                                       const std::vector<std::string>& words) {
   const std::string name = "LD_LIBRARY_PATH=";
   if (!starts_with(variable, name))
     return variable;
-  for (const std::string& word : emulator)
+  for (const std::string& word : words)
     if (starts_with(word, name))
       return variable + ":" + word.substr(name.size());
   return variable;
 }
 
 std::vector<std::string> child_arguments(const run_options& options) {
-  std::vector<std::string> argv = emulator;
+  const std::vector<std::string> words = emulator_for(options);
+  std::vector<std::string> argv = words;
   if (!emulator.empty())
     for (const std::string& v : program_variables(options)) {
       argv.push_back("-E");
-      argv.push_back(with_emulator_library_path(v));
+      argv.push_back(with_emulator_library_path(v, words));
     }
   argv.push_back(options.program.empty() ? program : options.program);
   argv.insert(argv.end(), options.args.begin(), options.args.end());
@@ -255,7 +278,7 @@ bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir) {
   return true;
 }
 
-std::string copy_program_for_all(const std::string& dir) {
+void copy_program_for_all(const std::string& dir, run_options* options) {
   namespace fs = std::filesystem;
   const fs::path own = fs::absolute(program);
   for (const fs::directory_entry& e : fs::directory_iterator(own.parent_path()))
@@ -264,10 +287,15 @@ std::string copy_program_for_all(const std::string& dir) {
                                     std::string::npos))
       fs::copy_file(e.path(), fs::path(dir) / e.path().filename(),
                     fs::copy_options::overwrite_existing);
+  if (!emulator_root().empty()) {
+    options->runtime = (fs::path(dir) / "runtime").string();
+    fs::copy(emulator_root(), options->runtime,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
                            fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec);
-  return (fs::path(dir) / own.filename()).string();
+  options->program = (fs::path(dir) / own.filename()).string();
 }
 
 std::string program_strerror(int error) {

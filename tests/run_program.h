@@ -37,6 +37,7 @@ struct run_options {
   std::string cwd;         // the directory to run in; empty for the tests' own
   int seconds = 900;       // then the program is killed
   int ignored_signal = 0;  // the program starts with it ignored, as under nohup
+  std::string runtime;     // under qemu-user, a root in place of the build's
 };
 
 // A program started by start_program(), to be waited for by finish_program().
@@ -92,10 +93,11 @@ bool posix_program();
 // each test names a directory of its own in TMPDIR.
 bool fixed_temp_dir(std::string* host_dir, std::string* shown_dir);
 
-// Copies the program under test, with the libraries beside it, into dir,
-// which every user may then read, and returns the copy's path: a program run
-// as another user must be found by that user.
-std::string copy_program_for_all(const std::string& dir);
+// Copies the program under test, with the libraries beside it, and under
+// qemu-user the root it runs on, into dir, which every user may then read,
+// and makes *options run that copy: a program run as another user must be
+// found by that user, wherever the build folder is.
+void copy_program_for_all(const std::string& dir, run_options* options);
 
 // The program's C library's words for an errno value, which are this
 // runner's own but where the program runs on musl under an emulator.

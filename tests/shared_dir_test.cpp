@@ -166,7 +166,7 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
   const std::string programs = make_scratch_dir();
   run_options as_daemon = limited_to_a_mebibyte();
-  as_daemon.program = copy_program_for_all(programs);
+  copy_program_for_all(programs, &as_daemon);
   as_daemon.uid = daemon_uid;
   as_daemon.gid = daemon_gid;
   const program_result first = run_program(dir, as_daemon);

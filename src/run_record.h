@@ -1,0 +1,72 @@
+#ifndef NSPR_LARGEFILE_CHECK_RUN_RECORD_H
+#define NSPR_LARGEFILE_CHECK_RUN_RECORD_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a run found, as one record: every check, probe or call, with its own
+// outcome, and the facts of the run as a whole. The exit status
+// (exit_status.h), the verdict (verdict.h) and each form of the report
+// (report_writers.h) are read from it and from nothing else.
+
+enum report_format { format_text, format_tap, format_json };
+
+enum check_result {
+  check_passed,
+  check_failed,      // on NSPR, or at a limit on file size
+  check_not_judged,  // the reason says why: the file's fault, the disk's, a
+                     // system limit, or the check could not be run
+};
+
+// One of a probe's three-line reports: "Error, <what> offset 0x<offset>",
+// "Got <got>", "Should be <expected>".
+struct finding {
+  const char* what;
+  std::int64_t offset;
+  std::string got, expected;
+};
+
+enum check_kind {
+  probe_check,  // its findings are the reports of the text form
+  call_check,   // a line of its own in the text form: "ok ..." or "FAIL ..."
+  open_check,   // the file could not be had: said on standard error
+};
+
+struct check_record {
+  check_kind kind = probe_check;
+  std::string name;  // the call and what it concerns: "PR_Seek64 to 0x1000F"
+  std::int64_t offset = 0;  // or size
+  check_result result = check_not_judged;
+  std::vector<finding> findings;  // a probe's reports
+  std::string failure;            // a call's: what happened
+  std::string reason;             // why it was not judged, with the system's words
+  bool reason_said = false;       // another line says it already
+  std::string heading;            // a line the report shows before the check
+  bool position_known = false;    // the file's own position after the check
+  std::int64_t position = 0;
+  std::string nspr_error, system_error;  // "" where there is none
+};
+
+// How the file the probes read came to be.
+enum preparation_kind { found_complete, completed, written, scratch };
+
+struct run_record {
+  report_format format = format_text;
+  std::string directory, file_system, file;
+  bool prepared = false;
+  preparation_kind how = found_complete;
+  std::uint64_t bytes_written = 0;
+  double seconds = 0;
+  std::vector<check_record> checks;
+  std::string notice_path;  // the file the user is asked to delete
+  std::string not_judged;   // the first reason something went unjudged
+  std::vector<std::string> said;  // the lines standard error has had
+  bool output_lost = false;
+  int output_error = 0;     // the system's code for the loss, 0 if none
+};
+
+// How many checks ended so.
+int checks_with(const run_record& run, check_result result);
+
+#endif
