@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     return run_check(argc, argv);
   } catch (const std::bad_alloc&) {
     // Short of memory anywhere, the run can judge nothing more.
+    remove_scratch_in_use();
     print_error("out of memory");
     return status_not_judged;
   }

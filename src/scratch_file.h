@@ -79,6 +79,10 @@ bool lay_out_scratch(const scratch_file& file);
 // it cannot be removed.
 bool remove_scratch(scratch_file* file, std::string* why);
 
+// Removes the scratch file in use, if there is one, for a run that must end
+// at once (out of memory), as an ending signal would.
+void remove_scratch_in_use();
+
 // Removes what runs that were killed left of their scratch files in dir, and
 // returns what it removed: a scratch directory of the user's that no live
 // run holds. Where nothing is left or can be told, nothing is done.

@@ -168,3 +168,10 @@ bool remove_scratch(scratch_file* file, std::string* why) {
   to_close = -1;
   return removed;
 }
+
+void remove_scratch_in_use() {
+  scratch_file file{to_remove, to_close};
+  std::string ignored;
+  if (to_remove[0] != '\0')
+    remove_scratch(&file, &ignored);
+}

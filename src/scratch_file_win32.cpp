@@ -123,6 +123,16 @@ bool remove_scratch(scratch_file* file, std::string* why) {
   return removed;
 }
 
+// What the run still holds open keeps the names, as with a signal.
+void remove_scratch_in_use() {
+  if (to_remove[0] == '\0')
+    return;
+  DeleteFileA(to_remove);
+  RemoveDirectoryA(dir_to_remove);
+  handle_ending_signals(SIG_DFL);
+  to_remove[0] = dir_to_remove[0] = '\0';
+}
+
 // A scratch directory's name carries the process that made it: one whose
 // process has ended, holding nothing but its scratch file, was left behind.
 std::vector<std::string> remove_left_scratch(const std::string& dir) {

@@ -66,18 +66,20 @@ inline std::string before_verdict(const std::string& err, std::string* verdict) 
 // was built. One built without large files (_PR_NO_LARGE_FILES) refuses a
 // seek past 2 GiB where off_t has 64 bits, so that the reads stay where the
 // reads past 64 KiB left off; where off_t has 32 bits it cannot open a file of
-// 5 GiB at all, which is the verdict too.
+// 5 GiB at all, which is the verdict too. The reads after a failed seek
+// read elsewhere, which judges nothing.
 struct nspr_verdict {
   const char* nspr;
   std::string reports;  // the probes', before anything else on standard output
   bool opened;          // else NSPR refused to open the file, as too large
   int status;
+  int failed, not_judged;  // of the probes' checks, or of the open's
 };
 
 inline const nspr_verdict nspr_verdicts[] = {
-    {"large_files", "", true, 0},
-    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1},
-    {"open_refused", "", false, 1},
+    {"large_files", "", true, 0, 0, 0},
+    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1, 1, 2},
+    {"open_refused", "", false, 1, 1, 0},
 };
 
 // The verdict for the NSPR named by --nspr.

@@ -386,18 +386,28 @@ TEST_P(LostOutput, IsReported) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const lost_output_case& c = GetParam();
   make_sparse_test_file(path);
-  run_options options;
-  options.out = c.out;
-  options.args = c.args;
-  options.fault = c.fault;
-  const program_result r = run_program(dir, options);
-  EXPECT_EQ(r.err, std::string("Error, could not write to standard output: ") +
-                       program_strerror(c.error) + "\n");
+  const bool answers = !c.args.empty() && (c.args[0] == "--help" || c.args[0] == "--version");
+  const std::vector<std::string> formats =
+      answers ? std::vector<std::string>{""}
+              : std::vector<std::string>{"", "--format=tap", "--format=json"};
   const bool calls_fail = c.status == status_of_the_calls && nspr_group() >= 0 &&
                           failed_calls(nspr_group()) > 0;
-  EXPECT_EQ(r.status, c.status != status_of_the_calls ? c.status
-                      : calls_fail                   ? 1
-                                                     : status_not_judged);
+  // The same status and the same cause in every form.
+  for (const std::string& format : formats) {
+    SCOPED_TRACE(format);
+    run_options options;
+    options.out = c.out;
+    options.args = c.args;
+    if (!format.empty())
+      options.args.push_back(format);
+    options.fault = c.fault;
+    const program_result r = run_program(dir, options);
+    EXPECT_EQ(r.err, std::string("Error, could not write to standard output: ") +
+                         program_strerror(c.error) + "\n");
+    EXPECT_EQ(r.status, c.status != status_of_the_calls ? c.status
+                        : calls_fail                   ? 1
+                                                       : status_not_judged);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,8 @@
 // the way a broken platform would. FAULT names the fault:
 //   eof_past_4g   reads at or past 4 GiB find the end of the file
 //   read_error    every read fails with EIO
+//   disk_eio_past_4g  every read at or past 4 GiB fails with EIO, the
+//                 program's own reads without NSPR too, as on a failing disk
 //   seek_low32    seeks lose the high 32 bits of their offset
 //   seek_lying    seeks from the start past 4 GiB go to the offset cut to 32
 //                 bits, and answer the offset asked for
@@ -211,6 +213,14 @@ PRStatus lying_size64(PRStatus status, PRFileInfo64* info, const char* cut_fault
   return status;
 }
 
+template <typename Off, typename F>
+ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset) {
+  if (fault_is("disk_eio_past_4g") && is_probed_file(fd) &&
+      static_cast<std::int64_t>(offset) >= four_gib)
+    return fail(EIO);
+  return real_pread(fd, buf, count, offset);
+}
+
 }  // namespace
 
 extern "C" {
@@ -248,7 +258,8 @@ char* mkdtemp(char* name) {
 ssize_t read(int fd, void* buf, size_t count) {
   static auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");
   if (is_probed_file(fd)) {
-    if (fault_is("read_error"))
+    if (fault_is("read_error") ||
+        (fault_is("disk_eio_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib))
       return fail(EIO);
     if (fault_is("eof_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib)
       return 0;
@@ -261,6 +272,18 @@ ssize_t read(int fd, void* buf, size_t count) {
   }
   return real_read(fd, buf, count);
 }
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+  static auto real_pread = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  return faulty_pread(real_pread, fd, buf, count, offset);
+}
+
+#ifdef __GLIBC__
+ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
+  static auto real_pread64 = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+  return faulty_pread(real_pread64, fd, buf, count, offset);
+}
+#endif
 
 int statvfs(const char* path, struct statvfs* fs) {
   static auto real_statvfs = real<int (*)(const char*, struct statvfs*)>("statvfs");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "check_run.h"
@@ -51,20 +52,15 @@ const format_run format_runs[] = {
     {"no_directory", {}, false, false},
 };
 
-// The checks the run must report, and how many fail, by this build's
-// verdicts.
+// The checks the run must report, how many fail, and how many are not
+// judged, by this build's verdicts.
 struct expected_counts {
-  int checks, failed;
+  int checks, failed, not_judged;
 };
 
 expected_counts counts_for(const format_run& run) {
   const nspr_verdict& probes = nspr_verdict_here();
-  expected_counts c{probes.opened ? 6 : 1, 0};
-  if (!probes.opened)
-    c.failed = 1;
-  for (std::size_t at = probes.reports.find("Error, "); at != std::string::npos;
-       at = probes.reports.find("Error, ", at + 1))
-    ++c.failed;
+  expected_counts c{probes.opened ? 6 : 1, probes.failed, probes.not_judged};
   const bool all = run.args.size() == 2;
   if (all) {
     c.checks += call_count();
@@ -132,6 +128,8 @@ TEST_F(CheckRun, VerdictInTapIsReadByTapParser) {
     EXPECT_EQ(s["bailed"], "");
     EXPECT_EQ(s["failed"], std::to_string(c.failed)) << r.out;
     EXPECT_EQ(s["passed"], std::to_string(c.checks - c.failed));
+    EXPECT_EQ(s["skipped"], std::to_string(c.not_judged));
+    EXPECT_EQ(s["todo"], "0");
     // Every failed point says what it got.
     const std::vector<std::string> blocks = split(s["yaml"]);
     EXPECT_EQ(blocks.size(), static_cast<std::size_t>(c.failed)) << s["yaml"];
@@ -165,8 +163,8 @@ TEST_F(CheckRun, VerdictInJsonValidatesAgainstItsSchema) {
     }
     const expected_counts c = counts_for(run);
     EXPECT_EQ(s["failed"], std::to_string(c.failed)) << r.out;
-    EXPECT_EQ(s["passed"], std::to_string(c.checks - c.failed)) << r.out;
-    EXPECT_EQ(s["not_run"], "0");
+    EXPECT_EQ(s["passed"], std::to_string(c.checks - c.failed - c.not_judged)) << r.out;
+    EXPECT_EQ(s["not_run"], std::to_string(c.not_judged));
     EXPECT_EQ(s["how"], run.test_file ? "found_complete" : "scratch");
     const bool notice = run.test_file && nspr_verdict_here().opened;
     EXPECT_EQ(s["delete"], notice ? shown_path : "");
@@ -175,5 +173,243 @@ TEST_F(CheckRun, VerdictInJsonValidatesAgainstItsSchema) {
                                   (c.failed == 1 ? " check" : " checks"));
   }
 }
+
+}  // namespace
+
+namespace {
+
+// What the three forms make of one run: the status each ended with, what
+// TAP::Parser and the JSON reader made of theirs, and the text form's
+// output.
+struct three_forms {
+  program_result text;
+  int tap_status, json_status;
+  std::map<std::string, std::string> tap, json;
+};
+
+three_forms run_in_every_format(const std::string& dir, run_options options) {
+  three_forms f;
+  const std::vector<std::string> args = options.args;
+  f.text = run_program(dir, options);
+  options.args = args;
+  options.args.insert(options.args.begin(), "--format=tap");
+  const program_result tap = run_program(dir, options);
+  f.tap_status = tap.status;
+  f.tap = read_back("perl " TESTS_DIR "/tap_summary.pl", tap.out);
+  options.args = args;
+  options.args.insert(options.args.begin(), "--format=json");
+  const program_result json = run_program(dir, options);
+  f.json_status = json.status;
+  f.json = read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
+                     "/../doc/report.schema.json",
+                     json.out);
+  return f;
+}
+
+// How the calls of --all add to a run's counts.
+enum calls_part { no_calls, calls_run, calls_unjudged };
+
+// A fault below the program, and whose it is: the same status in every
+// form (-2: whichever), the checks failed on NSPR and those not judged (-1:
+// not counted), a line standard error must hold, and what standard output
+// must not say: a report or FAIL line that blames NSPR.
+struct fault_case {
+  const char* name;
+  std::vector<std::string> args;
+  const char* fault;
+  std::uint64_t test_file_length;  // of a sparse test file made first; 0: none
+  std::uint64_t open_files_limit;
+  int status;
+  int failed, not_judged;
+  calls_part calls;
+  const char* err_holds;
+  int error;  // whose words follow what standard error holds; 0 for none
+  const char* out_lacks;  // in the text form; "" for nothing
+};
+
+const fault_case fault_cases[] = {
+    // NSPR's read fails where the system's does not: NSPR's fault.
+    {"nspr_read_fails", {"--quick"}, "read_error", 0, 0, 1, 4, 0, no_calls,
+     "", 0, ""},
+    // Every read past 4 GiB fails, without NSPR too: the disk's fault, said
+    // once, and nothing blames NSPR.
+    {"disk_fails_past_4_gib", {"--quick"}, "disk_eio_past_4g", 0, 0, status_not_judged, 0, 2,
+     no_calls, " without NSPR either: ", EIO, "Error, could not read"},
+    // A seek past 4 GiB that lands 4 GiB lower: the reads after it read
+    // elsewhere, and are not judged, whatever bytes they found.
+    {"seek_cut_to_32_bits", {"--quick"}, "seek_low32", 0, 0, 1, 1, 2, no_calls, "", 0, ""},
+    // A full disk stops the writing short of the probes past 4 GiB: no
+    // check is NSPR's.
+    {"full_disk_mid_write", {}, "write_enospc+statvfs_1gib", four_gib + 8, 0,
+     status_not_judged, 0, 2, no_calls, "Writing stopped at 4.0 GiB of 5.0 GiB: ", ENOSPC, ""},
+    // No scratch file for --all: each call is a skipped point, and the plan
+    // counts them.
+    {"no_scratch_for_the_calls", {"--all"}, "scratch_erofs", five_gib, 0, status_not_judged, 0,
+     0, calls_unjudged, "Error, could not create a scratch file in ", 0, ""},
+    // Too few descriptors for the calls' own opens: a limit of the system's,
+    // never a failure of NSPR's.
+    {"descriptor_limit", {"--all"}, nullptr, five_gib, 4, -2, -1, -1, calls_run,
+     "could not be judged: PR_Open refused for a limit of the system's "
+     "(PR_PROC_DESC_TABLE_FULL_ERROR)", 0, "TABLE_FULL"},
+};
+
+class Faults : public CheckRun, public ::testing::WithParamInterface<fault_case> {};
+
+TEST_P(Faults, AreEachWhoseTheyAreInEveryFormat) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const fault_case& c = GetParam();
+  if (nspr_verdict_here().status != 0)
+    GTEST_SKIP() << "the probes of an NSPR without large files fail on their own";
+  if (c.open_files_limit && !limits_reach_the_program())
+    GTEST_SKIP() << "a limit on descriptors reaches no program under an emulator or a sanitizer";
+  if (c.test_file_length)
+    make_short_test_file(path, c.test_file_length);
+  run_options options;
+  options.args = c.args;
+  options.fault = c.fault;
+  options.open_files_limit = c.open_files_limit;
+  three_forms f = run_in_every_format(dir, options);
+  const program_result& r = f.text;
+  const std::string err_holds =
+      std::string(c.err_holds) + (c.error ? program_strerror(c.error) : "");
+  EXPECT_NE(r.err.find(err_holds), std::string::npos) << r.err;
+  EXPECT_EQ(f.tap_status, r.status);
+  EXPECT_EQ(f.json_status, r.status);
+  if (c.status != -2)
+    EXPECT_EQ(r.status, c.status) << r.err;
+  if (*c.out_lacks)
+    EXPECT_EQ(r.out.find(c.out_lacks), std::string::npos) << r.out;
+
+  int failed = c.failed, not_judged = c.not_judged, checks = 6;
+  if (c.calls != no_calls)
+    checks += call_count();
+  if (c.calls == calls_run && failed >= 0)
+    failed += failed_calls(nspr_group());
+  if (c.calls == calls_unjudged)
+    not_judged += call_count();
+  EXPECT_EQ(f.tap["exit"], "0");
+  EXPECT_EQ(f.tap["plan"], "1.." + std::to_string(checks));
+  EXPECT_EQ(f.tap["good_plan"], "1");
+  EXPECT_EQ(f.tap["parse_errors"], "0");
+  EXPECT_EQ(f.tap["bailed"], "");
+  EXPECT_EQ(f.tap["todo"], "0");
+  EXPECT_EQ(f.json["exit"], "0");
+  EXPECT_EQ(f.json["valid"], "1");
+  EXPECT_EQ(f.json["status"], std::to_string(returned(r.status)));
+  if (r.status != 1)
+    EXPECT_EQ(f.json["not_judged"].empty(), r.status == 0);
+  if (failed >= 0) {
+    EXPECT_EQ(f.tap["failed"], std::to_string(failed));
+    EXPECT_EQ(f.json["failed"], std::to_string(failed));
+  }
+  if (not_judged >= 0) {
+    EXPECT_EQ(f.tap["skipped"], std::to_string(not_judged));
+    EXPECT_EQ(f.json["not_run"], std::to_string(not_judged));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Faults, ::testing::ValuesIn(fault_cases),
+                         [](const ::testing::TestParamInfo<fault_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Directories named to rewrite a TAP stream or a JSON document. Each must
+// come through as one name: TAP::Parser sees the run's points and plan
+// alone, with no TODO and no bail-out but the run's own, and the JSON
+// document parses and validates.
+struct hostile_name {
+  const char* name;
+  std::string dir;
+  const char* in_tap;  // as TAP shows it
+};
+
+const hostile_name hostile_names[] = {
+    {"new_test_point", "nl\nok 7 - injected", "nl\\nok 7 - injected"},
+    {"carriage_return", "cr\rok 7 - injected", "cr\\rok 7 - injected"},
+    {"todo", "hash # TODO later", "hash \\# TODO later"},
+    {"bail_out", "x\nBail out! fake", "x\\nBail out! fake"},
+    {"quote_and_backslash", "it's a \\ \"name\"", "it's a \\\\ \"name\""},
+    {"not_utf8", "bytes \xff\xfe", "bytes \\xFF\\xFE"},
+    {"yaml_end", "x\n  ...\nnot ok 9 - fake", "x\\n  ...\\nnot ok 9 - fake"},
+};
+
+// The runs each name goes through, where it shows in TAP and JSON: one that
+// passes on a complete test file (the deletion notice names it), one that
+// meets a limit on file size (the failed point names the directory), and one
+// refused (the bail-out names it).
+struct named_run {
+  const char* name;
+  std::vector<std::string> args;
+  bool test_file;
+  std::uint64_t file_size_limit;
+  const char* fault;
+  int status, points;
+};
+
+const named_run named_runs[] = {
+    {"passing", {}, true, 0, nullptr, 0, 6},
+    {"size_limited", {"--quick"}, false, std::uint64_t{1} << 30, nullptr, 1, 1},
+    {"refused", {"--quick"}, false, 0, "no_holes", status_not_judged, 0},
+};
+
+class HostileName : public CheckRun, public ::testing::WithParamInterface<hostile_name> {};
+
+// The test file in the hostile directory under dir, as TAP shows its path.
+std::string hostile_shown(const std::string& dir, const std::string& shown) {
+  return dir + "/" + shown + "/testlargefile.txt";
+}
+
+TEST_P(HostileName, IsOneNameInEveryFormat) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (nspr_verdict_here().status != 0)
+    GTEST_SKIP() << "the probes of an NSPR without large files fail on their own";
+  const std::string hostile = dir + "/" + GetParam().dir;
+  ASSERT_EQ(mkdir(hostile.c_str(), 0700), 0);
+  for (const named_run& run : named_runs) {
+    SCOPED_TRACE(run.name);
+    if (run.file_size_limit && !limits_reach_the_program())
+      continue;
+    if (run.test_file)
+      make_sparse_test_file(hostile + "/testlargefile.txt");
+    run_options options;
+    options.args = run.args;
+    options.args.push_back(hostile);
+    options.fault = run.fault;
+    options.file_size_limit = run.file_size_limit;
+    three_forms f = run_in_every_format(dir, options);
+    EXPECT_EQ(f.text.status, run.status) << f.text.err;
+    EXPECT_EQ(f.tap_status, run.status);
+    EXPECT_EQ(f.json_status, run.status);
+    EXPECT_EQ(f.tap["exit"], "0");
+    EXPECT_EQ(f.tap["todo"], "0");
+    EXPECT_EQ(f.tap["tests_run"], std::to_string(run.points));
+    EXPECT_EQ(split(f.tap["name"]).size(), static_cast<std::size_t>(run.points));
+    const std::string shown = GetParam().in_tap;
+    if (run.status == status_not_judged)
+      EXPECT_NE(f.tap["bailed"].find(shown), std::string::npos) << f.tap["bailed"];
+    else if (run.test_file)
+      EXPECT_NE(f.tap["comment"].find("Please delete file " + hostile_shown(dir, shown)),
+                std::string::npos)
+          << f.tap["comment"];
+    else
+      EXPECT_NE(f.tap["name"].find(shown), std::string::npos) << f.tap["name"];
+    if (run.status != status_not_judged) {
+      EXPECT_EQ(f.tap["plan"], "1.." + std::to_string(run.points));
+      EXPECT_EQ(f.tap["good_plan"], "1");
+      EXPECT_EQ(f.tap["parse_errors"], "0");
+      EXPECT_EQ(f.tap["bailed"], "");
+      EXPECT_EQ(f.tap["failed"], run.status == 1 ? "1" : "0");
+    }
+    EXPECT_EQ(f.json["exit"], "0");
+    EXPECT_EQ(f.json["valid"], "1");
+    EXPECT_EQ(f.json["status"], std::to_string(returned(run.status)));
+    remove_tree(hostile + "/testlargefile.txt");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileName, ::testing::ValuesIn(hostile_names),
+                         [](const ::testing::TestParamInfo<hostile_name>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -188,6 +188,9 @@ int open_output(output_to where, const std::string& outputs) {
   return -1;
 }
 
+// Above every descriptor the runner holds.
+const int open_files_before_exec = 1024;
+
 [[noreturn]] void exec_child(std::vector<char*>& argv, std::vector<char*>& env,
                              const std::string& outputs, int err_terminal,
                              const run_options& options) {
@@ -199,6 +202,10 @@ int open_output(output_to where, const std::string& outputs) {
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
       dup2(err, 2) < 0)
     _exit(127);
+  // The program starts with its standard streams alone, as from a shell, so
+  // that a limit on descriptors is the limit it meets.
+  for (int fd = 3; fd < open_files_before_exec; ++fd)
+    close(fd);
   if (options.out == to_closed)
     close(1);
   // Whatever the tests' own process does with SIGPIPE, the program starts
@@ -207,7 +214,9 @@ int open_output(output_to where, const std::string& outputs) {
   if (options.ignored_signal)
     signal(options.ignored_signal, SIG_IGN);
   const std::pair<int, std::uint64_t> limits[] = {
-      {RLIMIT_FSIZE, options.file_size_limit}, {RLIMIT_AS, options.memory_limit}};
+      {RLIMIT_FSIZE, options.file_size_limit},
+      {RLIMIT_AS, options.memory_limit},
+      {RLIMIT_NOFILE, options.open_files_limit}};
   for (const auto& l : limits) {
     const struct rlimit limit = {l.second, l.second};
     if (l.second && setrlimit(l.first, &limit) != 0)

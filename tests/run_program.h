@@ -30,6 +30,7 @@ struct run_options {
   std::vector<std::string> env;     // more NAME=VALUE for the program
   std::uint64_t file_size_limit = 0;  // bytes; 0 for none
   std::uint64_t memory_limit = 0;     // of address space, bytes; 0 for none
+  std::uint64_t open_files_limit = 0;  // descriptors; 0 for none
   bool stderr_on_terminal = false;    // else a file
   unsigned short terminal_columns = 0;  // 0: a width the program cannot tell
   output_to out = to_file;
