@@ -102,6 +102,15 @@ std::vector<std::string> split(const std::string& text) {
   return parts;
 }
 
+// A path as TAP shows it, where its one character to escape is Windows'
+// separator.
+std::string backslashes_doubled(const std::string& path) {
+  std::string shown;
+  for (const char c : path)
+    shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return shown;
+}
+
 // A run's status as main returns it: 255 in the shell is -1.
 int returned(int shell_status) { return shell_status == 255 ? -1 : shell_status; }
 
@@ -136,8 +145,8 @@ TEST_F(CheckRun, VerdictInTapIsReadByTapParser) {
     for (const std::string& keys : blocks)
       EXPECT_NE(keys.find("got"), std::string::npos) << keys;
     const bool notice = run.test_file && nspr_verdict_here().opened;
-    EXPECT_EQ(r.out.find(console_text("# Please delete file " + shown_path + "\n")) !=
-                  std::string::npos,
+    EXPECT_EQ(r.out.find(console_text("# Please delete file " + backslashes_doubled(shown_path) +
+                                      "\n")) != std::string::npos,
               notice)
         << r.out;
   }
