@@ -1,8 +1,8 @@
 #include "byte_check.h"
 
-#include <prerror.h>
 #include <string>
 
+#include "errors.h"
 #include "hex_text.h"
 #include "test_pattern.h"
 
@@ -17,11 +17,7 @@ unsigned expected_at(PRInt64 offset) {
 // have it.
 std::string byte_text(unsigned value) { return hex_text(value, 2); }
 
-std::string nspr_error_text() {
-  const PRErrorCode code = PR_GetError();
-  const char* name = PR_ErrorToName(code);
-  return "error " + (name ? std::string(name) : std::to_string(code));
-}
+std::string nspr_error_text() { return "error " + nspr_error_name(); }
 
 }  // namespace
 
