@@ -17,7 +17,8 @@ namespace {
 
 // The checks' places, each in a region of the laid-out scratch: the seeks
 // from elsewhere than the start cover more than 4 GiB, so that a distance
-// cut to 32 bits shows.
+// cut to 32 bits shows, and one from the end lands past 4 GiB, so that a
+// landing cut to 32 bits shows.
 const PRInt64 low = static_cast<PRInt64>(probed_low);
 const PRInt64 high = static_cast<PRInt64>(probed_high);
 const PRInt64 above_4_gib = static_cast<PRInt64>(scratch_above_4_gib);
@@ -271,6 +272,7 @@ const call_row call_table[] = {
     {"PR_Seek64", "forward across 4 GiB to", above_4_gib, "", full, PR_RDONLY, seek_forward},
     {"PR_Seek64", "back across 4 GiB to", low + 0x800, "", full, PR_RDONLY, seek_back},
     {"PR_Seek64", "from the end to", low + 0x1000, "", full, PR_RDONLY, seek_from_end},
+    {"PR_Seek64", "from the end to", above_4_gib + 0x1000, "", full, PR_RDONLY, seek_from_end},
     {"PR_Write", "at", written_at, "", full, PR_RDWR, write_past_4_gib},
     {"PR_GetOpenFileInfo64", "of", full, " bytes", full, PR_RDONLY, open_file_info64},
     {"PR_GetFileInfo64", "of", full, " bytes", full, no_descriptor, file_info64},

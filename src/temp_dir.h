@@ -14,9 +14,9 @@ bool user_temp_dir(std::string* dir);
 // as they are) and ending in one separator. Otherwise *why says why not, as
 // the rest of a line that starts "Error, ": it is missing, no directory, or
 // (on POSIX) someone other than the user and root could rename or remove the
-// user's files in it (others or its group can write it and it is not
-// sticky, or it belongs to another user), so that they could swap the test
-// file.
+// user's files in it or any directory above it (others or its group can
+// write one, by its mode or its ACL, and it is not sticky, or it belongs to
+// another user), so that they could swap what the program makes there.
 bool usable_dir(const std::string& path, std::string* dir, std::string* why);
 
 // The bytes that the file system holding dir has free for this user; false

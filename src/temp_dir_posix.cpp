@@ -1,10 +1,15 @@
 #include "temp_dir.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "errors.h"
@@ -22,6 +27,131 @@ std::string absolute(const std::string& path) {
   if (joined.back() != '/')
     joined += '/';
   return path == "." ? joined : joined + path;
+}
+
+
+// POSIX ACLs as Linux stores them in an extended attribute: a version, then
+// entries of a tag, permissions and an id.
+const char acl_attribute[] = "system.posix_acl_access";
+const std::uint16_t acl_user = 0x02, acl_group = 0x08, acl_mask = 0x10;
+const std::uint16_t acl_write = 0x02;
+const std::size_t acl_header = 4, acl_entry = 8;
+
+struct acl_writer {
+  bool found;
+  bool user;  // else a group
+  std::uint32_t id;
+};
+
+std::uint16_t u16_at(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t u32_at(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
+         static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The first named user other than the caller, or named group, that an ACL
+// entry lets write the directory, the mask allowing.
+acl_writer writer_by_acl(const std::string& path) {
+  unsigned char acl[4096];
+  const ssize_t n = getxattr(path.c_str(), acl_attribute, acl, sizeof acl);
+  if (n < static_cast<ssize_t>(acl_header))
+    return acl_writer{false, false, 0};
+  const std::size_t entries = (static_cast<std::size_t>(n) - acl_header) / acl_entry;
+  bool mask_writes = true;
+  for (std::size_t i = 0; i < entries; ++i)
+    if (u16_at(acl + acl_header + i * acl_entry) == acl_mask)
+      mask_writes = u16_at(acl + acl_header + i * acl_entry + 2) & acl_write;
+  for (std::size_t i = 0; i < entries && mask_writes; ++i) {
+    const unsigned char* e = acl + acl_header + i * acl_entry;
+    const std::uint16_t tag = u16_at(e);
+    const std::uint32_t id = u32_at(e + 4);
+    if ((u16_at(e + 2) & acl_write) &&
+        ((tag == acl_user && id != geteuid()) || tag == acl_group))
+      return acl_writer{true, tag == acl_user, id};
+  }
+  return acl_writer{false, false, 0};
+}
+
+std::string acl_entry_name(const acl_writer& w) {
+  if (w.user) {
+    const struct passwd* user = getpwuid(w.id);
+    return "u:" + (user ? std::string(user->pw_name) : std::to_string(w.id));
+  }
+  const struct group* group = getgrgid(w.id);
+  return "g:" + (group ? std::string(group->gr_name) : std::to_string(w.id));
+}
+
+// File systems whose modes come from their mount options: FAT, exFAT, NTFS
+// and other FUSE drivers.
+bool modes_from_mount(const std::string& path, const struct stat& st) {
+  const long mode_less[] = {0x4d44, 0x2011BAB0, 0x5346544e, 0x65735546};
+  struct statfs fs;
+  struct stat parent;
+  if (statfs(path.c_str(), &fs) != 0 || stat((path + "/..").c_str(), &parent) != 0 ||
+      parent.st_dev == st.st_dev)
+    return false;
+  for (const long type : mode_less)
+    if (static_cast<long>(fs.f_type) == type)
+      return true;
+  return false;
+}
+
+// The refusal for the directory at path, named as `it` says: "it" for the
+// directory given, the path of one above it otherwise.
+std::string refusal_of(const std::string& path, const struct stat& st, bool given) {
+  const std::string it = given ? "it" : path + " (above it)";
+  const std::string& ref = path;
+  const bool sticky = st.st_mode & S_ISVTX;
+  const char own[] = "give a directory of your own, or one like /tmp";
+  if ((st.st_mode & S_IWOTH) && !sticky)
+    return "others can write " + it + " and it is not sticky; " +
+           (given && modes_from_mount(path, st)
+                ? "mount it with a umask such as 022, or give another directory"
+                : "chmod o-w or chmod +t " + ref + ", or " + own);
+  const acl_writer by_acl = sticky ? acl_writer{false, false, 0} : writer_by_acl(path);
+  if (by_acl.found)
+    return "an entry of the ACL of " + it + " lets " + acl_entry_name(by_acl) +
+           " write it and it is not sticky; setfacl -x " + acl_entry_name(by_acl) + " " + ref +
+           ", or " + own;
+  if ((st.st_mode & S_IWGRP) && !sticky)
+    return std::string(given ? "its group can write it" : "the group of " + it + " can write it") +
+           " and it is not sticky; chmod g-w or chmod +t " + ref + ", or " + own;
+  if (st.st_uid != geteuid() && st.st_uid != 0)
+    return it + " belongs to another user, who can rename or remove what is in it; " + own;
+  return "";
+}
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+
+// Whether anyone but the user and root could rename or remove what the
+// program makes in the directory at path, and so swap it: the rule OpenSSH
+// applies to the paths it trusts, for the directory and every one above it
+// up to /. Each must belong to root or the user, and neither its group nor
+// others (by its mode, or by an entry of its ACL) may write it unless it is
+// sticky. Returns "" when none can, else the refusal, naming the first
+// directory at fault and the remedy that fits it.
+std::string others_could_swap(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved)
+    return std::string("cannot tell who may write it: ") + std::strerror(errno);
+  std::string dir = resolved;
+  std::free(resolved);
+  for (bool given = true;; given = false) {
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0)
+      return "cannot tell who may write " + dir + ": " + std::strerror(errno);
+    const std::string refusal = refusal_of(dir, st, given);
+    if (!refusal.empty() || dir == "/")
+      return refusal;
+    dir = parent_of(dir);
+  }
 }
 
 }  // namespace
@@ -44,19 +174,8 @@ bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
     *why = "cannot use the directory " + path + ": " + std::strerror(error);
     return false;
   }
-  // Anyone who may rename or remove the user's files in it could put
-  // another file at the name the program uses at any moment.
-  const char* refusal = nullptr;
-  if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
-    refusal = "others can write it and it is not sticky; mount it with a umask "
-              "such as 022, or give another directory";
-  else if ((st.st_mode & S_IWGRP) && !(st.st_mode & S_ISVTX))
-    refusal = "its group can write it and it is not sticky; give a directory "
-              "of your own, or one like /tmp";
-  else if (st.st_uid != geteuid() && st.st_uid != 0)
-    refusal = "it belongs to another user, who can rename or remove what is in "
-              "it; give a directory of your own, or one like /tmp";
-  if (refusal) {
+  const std::string refusal = others_could_swap(path);
+  if (!refusal.empty()) {
     *why = will_not_use(path, refusal);
     return false;
   }

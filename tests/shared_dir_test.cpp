@@ -8,12 +8,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "check_run.h"
@@ -231,21 +233,65 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.fault);
     });
 
+// @DIR@ stands for the directory at fault, @ABOVE@ for " (above it)" where
+// it is one above the directory given, @WHO@ for another user's name.
 const char others_refusal[] =
-    "others can write it and it is not sticky; mount it with a umask such as 022, "
-    "or give another directory";
-const char group_refusal[] =
-    "its group can write it and it is not sticky; give a directory of your own, or "
-    "one like /tmp";
-const char owner_refusal[] =
-    "it belongs to another user, who can rename or remove what is in it; give a "
+    "others can write @IT@ and it is not sticky; chmod o-w or chmod +t @DIR@, or give a "
     "directory of your own, or one like /tmp";
+const char group_refusal[] =
+    "@ITS_GROUP@ can write it and it is not sticky; chmod g-w or chmod +t @DIR@, or give a "
+    "directory of your own, or one like /tmp";
+const char owner_refusal[] =
+    "@IT@ belongs to another user, who can rename or remove what is in it; give a "
+    "directory of your own, or one like /tmp";
+const char acl_refusal[] =
+    "an entry of the ACL of @IT@ lets u:@WHO@ write it and it is not sticky; setfacl -x "
+    "u:@WHO@ @DIR@, or give a directory of your own, or one like /tmp";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A refusal of the directory at fault, as the program words it.
+std::string refusal_for(const char* refusal, const std::string& dir, bool above) {
+  const struct passwd* daemon = getpwuid(daemon_uid);
+  std::string text = replaced(refusal, "@ITS_GROUP@", above ? "the group of @IT@" : "its group");
+  text = replaced(text, "@IT@", above ? dir + " (above it)" : "it");
+  text = replaced(text, "@WHO@", daemon ? daemon->pw_name : std::to_string(daemon_uid));
+  return replaced(text, "@DIR@", dir);
+}
+
+// Gives uid write on path through an ACL entry, as setfacl -m u:UID:rwx
+// does; false where the file system keeps no ACLs.
+bool give_acl_write(const std::string& path, uid_t uid) {
+  const std::uint32_t none = 0xFFFFFFFF;
+  const struct {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  } acl[] = {{0x01, 7, none}, {0x02, 7, uid}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 5, none}};
+  std::string bytes("\x02\0\0\0", 4);
+  for (const auto& e : acl) {
+    const unsigned char entry[8] = {
+        static_cast<unsigned char>(e.tag), static_cast<unsigned char>(e.tag >> 8),
+        static_cast<unsigned char>(e.perm), static_cast<unsigned char>(e.perm >> 8),
+        static_cast<unsigned char>(e.id), static_cast<unsigned char>(e.id >> 8),
+        static_cast<unsigned char>(e.id >> 16), static_cast<unsigned char>(e.id >> 24)};
+    bytes.append(reinterpret_cast<const char*>(entry), sizeof entry);
+  }
+  return setxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) == 0;
+}
 
 struct dir_mode_case {
   const char* name;
   mode_t mode;
   const char* refusal;  // nullptr where it is used
   int owner = -1;       // another user's uid, or the tests' own
+  mode_t parent_mode = 0755;  // of the directory above it, the tests' own
+  int parent_owner = -1;
+  bool acl = false;         // an ACL entry gives another user write on it
+  bool parent_acl = false;  // or on the one above it
 };
 
 class DirectoryMode : public CheckRun,
@@ -254,17 +300,27 @@ class DirectoryMode : public CheckRun,
 TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const dir_mode_case& c = GetParam();
-  if (c.owner >= 0)
+  if (c.owner >= 0 || c.parent_owner >= 0)
     SKIP_UNLESS_ROOT();
-  const std::string shared = dir + "/shared";
+  const std::string parent = dir + "/parent", shared = parent + "/shared";
+  ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
   ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+  ASSERT_EQ(chmod(parent.c_str(), c.parent_mode), 0);
   const std::string file = shared + "/testlargefile.txt";
   if (!c.refusal)
     make_sparse_test_file(file);
   if (c.owner >= 0) {
     ASSERT_EQ(chown(shared.c_str(), static_cast<uid_t>(c.owner), 0), 0);
   }
+  if (c.parent_owner >= 0) {
+    ASSERT_EQ(chown(parent.c_str(), static_cast<uid_t>(c.parent_owner), 0), 0);
+  }
+  if ((c.acl && !give_acl_write(shared, daemon_uid)) ||
+      (c.parent_acl && !give_acl_write(parent, daemon_uid)))
+    GTEST_SKIP() << "the file system here keeps no ACLs";
+  const bool above = c.parent_mode != 0755 || c.parent_owner >= 0 || c.parent_acl;
+  const std::string at_fault = above ? parent : shared;
 
   for (const char* quick : {"", "--quick"}) {
     run_options options;
@@ -277,7 +333,9 @@ TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
       EXPECT_EQ(r.status, 1) << quick;  // Debian's NSPR fails some calls
     } else {
       EXPECT_EQ(r.out, "") << quick;
-      EXPECT_EQ(r.err, "Error, will not use " + shared + ": " + c.refusal + "\n") << quick;
+      EXPECT_EQ(r.err, "Error, will not use " + shared + ": " +
+                           refusal_for(c.refusal, at_fault, above) + "\n")
+          << quick;
       EXPECT_EQ(r.status, status_not_judged) << quick;
     }
   }
@@ -297,7 +355,14 @@ INSTANTIATE_TEST_SUITE_P(
         dir_mode_case{"private", 0700, nullptr},
         dir_mode_case{"another_users", 0755, owner_refusal, daemon_uid},
         dir_mode_case{"another_users_sticky", 01777, owner_refusal, daemon_uid},
-        dir_mode_case{"roots", 0755, nullptr, 0}),
+        dir_mode_case{"roots", 0755, nullptr, 0},
+        dir_mode_case{"an_acl_lets_another_user_write", 0755, acl_refusal, -1, 0755, -1, true},
+        dir_mode_case{"under_a_world_writable_one", 0755, others_refusal, -1, 0777},
+        dir_mode_case{"under_a_group_writable_one", 0755, group_refusal, -1, 0775},
+        dir_mode_case{"under_another_users", 0755, owner_refusal, -1, 0755, daemon_uid},
+        dir_mode_case{"under_one_an_acl_opens", 0755, acl_refusal, -1, 0755, -1, false, true},
+        dir_mode_case{"under_a_sticky_one_like_tmp", 0700, nullptr, -1, 01777},
+        dir_mode_case{"under_roots", 0755, nullptr, -1, 0755, 0}),
     [](const ::testing::TestParamInfo<dir_mode_case>& info) {
       return std::string(info.param.name);
     });

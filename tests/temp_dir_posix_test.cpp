@@ -93,18 +93,18 @@ TEST_F(UserTempDir, RelativeDirectoryIsMadeAbsolute) {
 // Anyone could swap the test file in a directory that all may write unless
 // its sticky bit keeps them to their own files.
 TEST_F(UserTempDir, RefusesADirectoryOthersCanRewriteUnlessSticky) {
-  const char others[] = "others can write it and it is not sticky; mount it with a "
-                        "umask such as 022, or give another directory";
-  const char group[] = "its group can write it and it is not sticky; give a "
-                       "directory of your own, or one like /tmp";
-  const std::pair<mode_t, const char*> cases[] = {
-      {0777, others}, {0773, others}, {01777, nullptr}, {0770, group},
-      {0720, group},  {01770, nullptr}, {0700, nullptr}};
+  const std::string others = "others can write it and it is not sticky; chmod o-w or chmod +t " +
+                             scratch + ", or give a directory of your own, or one like /tmp";
+  const std::string group = "its group can write it and it is not sticky; chmod g-w or chmod +t " +
+                            scratch + ", or give a directory of your own, or one like /tmp";
+  const std::pair<mode_t, std::string> cases[] = {
+      {0777, others}, {0773, others}, {01777, ""}, {0770, group},
+      {0720, group},  {01770, ""}, {0700, ""}};
   for (const auto& c : cases) {
     ASSERT_EQ(chmod(scratch.c_str(), c.first), 0);
     std::string dir, why;
-    EXPECT_EQ(usable_dir(scratch, &dir, &why), c.second == nullptr) << std::oct << c.first;
-    EXPECT_EQ(why, c.second ? "will not use " + scratch + ": " + c.second : "")
+    EXPECT_EQ(usable_dir(scratch, &dir, &why), c.second.empty()) << std::oct << c.first;
+    EXPECT_EQ(why, c.second.empty() ? "" : "will not use " + scratch + ": " + c.second)
         << std::oct << c.first;
   }
 }

@@ -60,6 +60,8 @@ const call_row call_rows[] = {
      {"", "landed at 0x100010800", "", not_opened, "", "", not_opened, ""}},
     {"PR_Seek64 from the end to 0x11000",
      {"", "landed at 0x100011000", "", not_opened, "", "", not_opened, ""}},
+    {"PR_Seek64 from the end to 0x100031000",
+     {"", "", "", not_opened, "", "", not_opened, ""}},
     {"PR_Write at 0x100060000", {"", "", "", not_opened, "", "", not_opened, ""}},
     {"PR_GetOpenFileInfo64 of 0x140000000 bytes",
      {"", "", "", not_opened, "", "", not_opened, ""}},
