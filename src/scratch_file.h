@@ -8,9 +8,11 @@
 #include "test_pattern.h"
 
 // A file of the program's own for checks that must not touch the test file:
-// made exclusively, the user's alone, in a directory of its own inside the
-// directory used that no one else can write, and removed again however the
-// run ends, short of SIGKILL; what SIGKILL leaves, the next run removes.
+// made exclusively, the user's alone (0600, and its directory 0700, whatever
+// the umask), in a directory of its own inside the directory used that no
+// one else can write, and removed again however the run ends, short of
+// SIGKILL; what SIGKILL leaves, the next run removes. On POSIX all of it is
+// made and removed through descriptors of those directories.
 struct scratch_file {
   std::string path;
   std::int64_t handle;  // native, open for reading and writing
@@ -83,9 +85,17 @@ bool remove_scratch(scratch_file* file, std::string* why);
 // at once (out of memory), as an ending signal would.
 void remove_scratch_in_use();
 
-// Removes what runs that were killed left of their scratch files in dir, and
-// returns what it removed: a scratch directory of the user's that no live
-// run holds. Where nothing is left or can be told, nothing is done.
-std::vector<std::string> remove_left_scratch(const std::string& dir);
+// A scratch directory an earlier run left: one killed, or one whose removal
+// failed.
+struct left_scratch {
+  std::string path;
+  bool killed;
+};
+
+// Removes what earlier runs left of their scratch files in dir, and returns
+// what it removed: a scratch directory of the user's that no live run holds,
+// with the scratch file in it or only the hidden names a FUSE driver gives
+// removed files. Where nothing is left or can be told, nothing is done.
+std::vector<left_scratch> remove_left_scratch(const std::string& dir);
 
 #endif

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,15 @@
 namespace {
 
 // The scratch file lives in a directory of its own, 0700, so that nobody
-// else can put anything at its name; the file's lock says a run is using it.
+// else can put anything at its name; the directory's lock, taken before the
+// file is made, says a run is using it.
 const char dir_prefix[] = "nspr-largefile-check-";
-const char file_name[] = "/scratch";
+const char file_name[] = "scratch";
+const std::size_t name_letters = 6;
+const int name_tries = 100;
+// A FUSE driver's release of a removed file: waited for up to a second.
+const int release_tries = 100;
+const useconds_t release_wait_us = 10000;
 
 // Whether a signal's default action ends the process, as a stop request, a
 // timer, a limit or a crash does, and the program can catch it. SIGPIPE and
@@ -33,9 +40,13 @@ bool ends_by_default(int sig) {
   }
 }
 
-// One scratch file at a time; its names stay in place for the handler, which
-// may call nothing but async-signal-safe functions.
-char to_remove[4096], dir_to_remove[4096];
+// One scratch file at a time. What the handler needs stays in place for it,
+// as descriptors and a name, since it may call nothing but async-signal-safe
+// functions: everything is made and removed relative to the directory used,
+// held open, so that no removal looks a path up from the top again.
+int dir_fd = -1;          // the directory used
+int private_fd = -1;      // the scratch's own directory in it, locked
+char private_name[64];    // its name there
 // Closed first: a FUSE driver keeps an open file that is removed under a
 // hidden name, and its directory would not be empty.
 int to_close = -1;
@@ -46,8 +57,8 @@ bool taken[NSIG];
 
 void remove_then_end(int sig) {
   close(to_close);
-  unlink(to_remove);
-  rmdir(dir_to_remove);
+  unlinkat(private_fd, file_name, 0);
+  unlinkat(dir_fd, private_name, AT_REMOVEDIR);
   std::signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -68,85 +79,190 @@ void give_back_ending_signals() {
       sigaction(sig, &before[sig], nullptr);
 }
 
-// The names in dir, . and .. among them.
-std::vector<std::string> names_in(const std::string& dir) {
+// The directory at path, for making and removing relative to it.
+int open_dir(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The names in the directory under fd, but . and ..
+std::vector<std::string> names_in(int fd) {
   std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d))
-      names.push_back(e->d_name);
-    closedir(d);
+  const int copy = dup(fd);
+  DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
+  if (!d) {
+    if (copy >= 0)
+      close(copy);
+    return names;
   }
+  // A copy of a descriptor shares its place in the directory.
+  rewinddir(d);
+  while (const dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
+  closedir(d);
   return names;
 }
 
-// A directory of the program's name with its scratch file in it and nothing
-// else, the user's, that no live run holds: left by a run that was killed.
-bool is_left_behind(const std::string& dir, const std::string& name) {
-  if (name.compare(0, sizeof dir_prefix - 1, dir_prefix) != 0 ||
-      name.size() != sizeof dir_prefix - 1 + 6)
-    return false;
-  const std::string path = dir + name;
+// A FUSE driver renames a removed file that is still open to a hidden name,
+// and removes it once its release, which is asynchronous, arrives.
+bool is_drivers(const std::string& name) { return name.compare(0, 12, ".fuse_hidden") == 0; }
+
+bool is_private_name(const std::string& name) {
+  return name.compare(0, sizeof dir_prefix - 1, dir_prefix) == 0 &&
+         name.size() == sizeof dir_prefix - 1 + name_letters;
+}
+
+// Empties the private directory, whose entries are all the run's or its
+// driver's, and removes it; a driver's hidden name may take a moment to go.
+// What stops it is the first entry that cannot be removed, if any.
+bool remove_private(int parent, int fd, const char* name) {
+  int entry_error = 0;
+  for (int tries = 0;; ++tries) {
+    for (const std::string& entry : names_in(fd))
+      if (unlinkat(fd, entry.c_str(), 0) != 0 && !entry_error)
+        entry_error = errno;
+    if (unlinkat(parent, name, AT_REMOVEDIR) == 0)
+      return true;
+    if (errno != ENOTEMPTY || entry_error || tries == release_tries) {
+      errno = entry_error ? entry_error : errno;
+      return false;
+    }
+    usleep(release_wait_us);
+  }
+}
+
+// The scratch file in the private directory under fd, a regular file that no
+// run of an earlier version, which locked the file alone, holds.
+bool scratch_is_free(int fd) {
+  const int file = openat(fd, file_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-      st.st_uid != geteuid() || (st.st_mode & 07777) != 0700 ||
-      names_in(path).size() != 3)
-    return false;
-  const int fd = open((path + file_name).c_str(),
-                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    flock(fd, LOCK_EX | LOCK_NB) == 0;
-  close(fd);
+  const bool free = file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+                    flock(file, LOCK_EX | LOCK_NB) == 0;
+  if (file >= 0)
+    close(file);
   return free;
+}
+
+// A private directory that no live run holds, of the user's and no one
+// else's, that holds the scratch file or only a driver's hidden names: left
+// by an earlier run. Its lock, taken without waiting, is kept while it is
+// removed. *killed tells a run that was killed (its directory as it was
+// made) from one whose removal failed.
+int left_behind(int parent, const std::string& name, bool* killed) {
+  if (!is_private_name(name))
+    return -1;
+  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0)
+    return -1;
+  const std::vector<std::string> names = names_in(fd);
+  bool only_drivers = !names.empty();
+  for (const std::string& entry : names)
+    only_drivers = only_drivers && is_drivers(entry);
+  const bool holds_scratch = names.size() == 1 && names[0] == file_name;
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 ||
+      !(holds_scratch || only_drivers) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      (holds_scratch && !scratch_is_free(fd))) {
+    close(fd);
+    return -1;
+  }
+  *killed = (st.st_mode & 07777) == 0700 && holds_scratch;
+  return fd;
+}
+
+// Makes a private directory of a new name under parent, 0700 whatever the
+// umask, and returns it open and locked; its name goes to `name`.
+int make_private(int parent, char* name) {
+  const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int tries = 0; tries < name_tries; ++tries) {
+    std::string made = dir_prefix;
+    for (std::size_t i = 0; i < name_letters; ++i)
+      made += letters[random() % (sizeof letters - 1)];
+    if (mkdirat(parent, made.c_str(), 0700) != 0) {
+      if (errno == EEXIST)
+        continue;
+      return -1;
+    }
+    std::memcpy(name, made.c_str(), made.size() + 1);
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The lock comes before the scratch file: a live run's directory never
+    // looks left behind.
+    if (fd >= 0 && fchmod(fd, 0700) == 0 && flock(fd, LOCK_EX) == 0)
+      return fd;
+    const int error = errno;
+    if (fd >= 0)
+      close(fd);
+    unlinkat(parent, name, AT_REMOVEDIR);
+    errno = error;
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void forget_scratch() {
+  give_back_ending_signals();
+  close(private_fd);
+  close(dir_fd);
+  private_fd = dir_fd = to_close = -1;
+  private_name[0] = '\0';
 }
 
 }  // namespace
 
-std::vector<std::string> remove_left_scratch(const std::string& dir) {
-  std::vector<std::string> removed;
-  for (const std::string& name : names_in(dir))
-    if (is_left_behind(dir, name) && unlink((dir + name + file_name).c_str()) == 0 &&
-        rmdir((dir + name).c_str()) == 0)
-      removed.push_back(dir + name);
+std::vector<left_scratch> remove_left_scratch(const std::string& dir) {
+  std::vector<left_scratch> removed;
+  const int parent = open_dir(dir);
+  if (parent < 0)
+    return removed;
+  for (const std::string& name : names_in(parent)) {
+    bool by_kill = false;
+    const int fd = left_behind(parent, name, &by_kill);
+    if (fd < 0)
+      continue;
+    if (remove_private(parent, fd, name.c_str()))
+      removed.push_back(left_scratch{dir + name, by_kill});
+    close(fd);
+  }
+  close(parent);
   return removed;
 }
 
 scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
                                scratch_file* file, std::string* why) {
-  std::string private_dir = dir + dir_prefix + "XXXXXX";
-  if (private_dir.size() + sizeof file_name >= sizeof to_remove) {
-    *why = std::strerror(ENAMETOOLONG);
-    return scratch_not_made;
-  }
   // Blocked until the handler knows the names, so that no signal leaves them
   // behind.
   sigset_t all, old_mask;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old_mask);
   int fd = -1;
-  if (mkdtemp(&private_dir[0])) {  // 0700
-    const std::string path = private_dir + file_name;
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+  dir_fd = open_dir(dir);
+  private_fd = dir_fd < 0 ? -1 : make_private(dir_fd, private_name);
+  if (private_fd >= 0) {
+    fd = openat(private_fd, file_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && fchmod(fd, 0600) == 0) {
       flock(fd, LOCK_EX);
       to_close = fd;
-      std::memcpy(to_remove, path.c_str(), path.size() + 1);
-      std::memcpy(dir_to_remove, private_dir.c_str(), private_dir.size() + 1);
       take_ending_signals();
     } else {
       const int error = errno;
-      rmdir(private_dir.c_str());
+      if (fd >= 0)
+        close(fd);
+      fd = -1;
+      remove_private(dir_fd, private_fd, private_name);
       errno = error;
     }
   }
   const int error = errno;
+  if (fd < 0)
+    forget_scratch();
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   if (fd < 0) {
     *why = std::strerror(error);
     return scratch_not_made;
   }
-  *file = scratch_file{private_dir + file_name, fd};
+  *file = scratch_file{dir + private_name + "/" + file_name, fd};
   if (keeps_no_holes(file->handle))
     return scratch_no_holes;
   if (!set_native_length(file->handle, length)) {
@@ -158,20 +274,24 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
 }
 
 bool remove_scratch(scratch_file* file, std::string* why) {
-  const std::string dir = file->path.substr(0, file->path.size() - (sizeof file_name - 1));
   close(static_cast<int>(file->handle));
-  const bool removed = unlink(file->path.c_str()) == 0 && rmdir(dir.c_str()) == 0;
-  if (!removed)
-    *why = "could not remove the scratch directory " + dir + ": " + std::strerror(errno);
-  give_back_ending_signals();
-  to_remove[0] = dir_to_remove[0] = '\0';
   to_close = -1;
+  const bool removed = remove_private(dir_fd, private_fd, private_name);
+  if (!removed) {
+    *why = "could not remove the scratch directory " +
+           file->path.substr(0, file->path.size() - sizeof file_name) + ": " +
+           std::strerror(errno);
+    // Told apart by the next run, which removes it: not a killed run's.
+    fchmod(private_fd, 0500);
+  }
+  forget_scratch();
   return removed;
 }
 
 void remove_scratch_in_use() {
-  scratch_file file{to_remove, to_close};
+  if (private_fd < 0)
+    return;
+  scratch_file file{"", to_close};
   std::string ignored;
-  if (to_remove[0] != '\0')
-    remove_scratch(&file, &ignored);
+  remove_scratch(&file, &ignored);
 }

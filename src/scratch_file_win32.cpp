@@ -135,8 +135,8 @@ void remove_scratch_in_use() {
 
 // A scratch directory's name carries the process that made it: one whose
 // process has ended, holding nothing but its scratch file, was left behind.
-std::vector<std::string> remove_left_scratch(const std::string& dir) {
-  std::vector<std::string> removed;
+std::vector<left_scratch> remove_left_scratch(const std::string& dir) {
+  std::vector<left_scratch> removed;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((dir + name_prefix + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
@@ -153,7 +153,7 @@ std::vector<std::string> remove_left_scratch(const std::string& dir) {
     const std::string left = dir + name;
     if (maker && maker != GetCurrentProcessId() && !is_running(maker) &&
         DeleteFileA((left + file_name).c_str()) && RemoveDirectoryA(left.c_str()))
-      removed.push_back(left);
+      removed.push_back(left_scratch{left, true});
   }
   return removed;
 }

@@ -20,8 +20,9 @@ void report_size_limit(const std::string& dir, const std::string& error,
 
 bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
                   run_record* run) {
-  for (const std::string& left : remove_left_scratch(dir))
-    report_note(run, "Removed " + left + ", a scratch directory left by a run that was killed");
+  for (const left_scratch& left : remove_left_scratch(dir))
+    report_note(run, "Removed " + left.path + ", a scratch directory left by " +
+                         (left.killed ? "a run that was killed" : "an earlier run"));
   const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
   if (made != scratch_made && made != scratch_not_made)
     close_scratch(scratch, run);

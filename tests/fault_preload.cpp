@@ -28,6 +28,9 @@
 //   swap_at_nspr_open  the file at the name plus ".swap" is renamed into
 //                 place just before the file is opened read-only
 //   scratch_erofs  no scratch file can be made, as on a read-only file system
+//   slow_scratch_file_lock, slow_scratch_dir_lock  the wait for the lock on
+//                 the scratch file, or on its directory, first takes two
+//                 seconds, so that another run looks in the meantime
 //   scratch_unlink_eperm  the scratch file cannot be removed
 //   no_holes      the scratch file takes all of its length, as on FAT
 // Calls on other files, standard output among them, pass through untouched.
@@ -63,6 +66,7 @@
 #include <prio.h>
 #include <private/pprio.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -246,6 +250,29 @@ int unlink(const char* path) {
                                                                       : real_unlink(path);
 }
 
+// The lock a run takes, on the scratch file or its own directory, comes late.
+int flock(int fd, int operation) {
+  static auto real_flock = real<int (*)(int, int)>("flock");
+  const std::string file = file_of(fd);
+  const std::size_t slash = file.rfind('/');
+  const bool private_dir = slash != std::string::npos &&
+                           names_scratch_file((file + "/scratch").c_str());
+  if (operation == LOCK_EX &&
+      ((fault_is("slow_scratch_file_lock") && names_scratch_file(file.c_str())) ||
+       (fault_is("slow_scratch_dir_lock") && private_dir)))
+    sleep(2);
+  return real_flock(fd, operation);
+}
+
+// The scratch file cannot be removed through its directory either.
+int unlinkat(int dir, const char* name, int flags) {
+  static auto real_unlinkat = real<int (*)(int, const char*, int)>("unlinkat");
+  const std::string path = name[0] == '/' ? name : file_of(dir) + "/" + name;
+  return fault_is("scratch_unlink_eperm") && names_scratch_file(path.c_str())
+             ? fail(EPERM)
+             : real_unlinkat(dir, name, flags);
+}
+
 // No scratch file can be made: as on a read-only file system.
 char* mkdtemp(char* name) {
   static auto real_mkdtemp = real<char* (*)(char*)>("mkdtemp");
@@ -253,6 +280,11 @@ char* mkdtemp(char* name) {
     return real_mkdtemp(name);
   errno = EROFS;
   return nullptr;
+}
+
+int mkdirat(int dir, const char* name, mode_t mode) {
+  static auto real_mkdirat = real<int (*)(int, const char*, mode_t)>("mkdirat");
+  return fault_is("scratch_erofs") ? fail(EROFS) : real_mkdirat(dir, name, mode);
 }
 
 ssize_t read(int fd, void* buf, size_t count) {

@@ -310,6 +310,60 @@ TEST_F(CheckRun, ScratchLeftByAKilledRunIsRemovedByTheNext) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
+// A live run's scratch never looks left behind, however late its lock
+// comes: another run beside it removes nothing and is not disturbed.
+TEST_F(CheckRun, RunsSideBySideLeaveEachOthersScratchAlone) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  for (const char* fault : {"slow_scratch_file_lock", "slow_scratch_dir_lock"}) {
+    SCOPED_TRACE(fault);
+    run_options slow;
+    slow.args = {"--quick"};
+    slow.fault = fault;
+    running_program first;
+    start_program(&first, dir, slow);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (scratch_left(dir).empty() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(scratch_left(dir).empty()) << "the first run made no scratch directory";
+    run_options quick;
+    quick.args = {"--quick"};
+    const program_result beside = run_program(dir, quick);
+    const program_result slowed = finish_program(&first);
+    EXPECT_EQ(beside.err, "");
+    EXPECT_EQ(beside.status, nspr_verdict_here().status);
+    EXPECT_EQ(slowed.err, "");
+    EXPECT_EQ(slowed.status, nspr_verdict_here().status);
+    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  }
+}
+
+// Many short runs, four at a time in one directory: none takes another's
+// scratch for a leftover.
+TEST_F(CheckRun, ManyRunsAtOnceNeverRemoveAnothersScratch) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (emulated() || sanitized_program())
+    GTEST_SKIP() << "thousands of runs take too long under an emulator or a sanitizer";
+  const int runs = 2000, at_once = 4;
+  run_options quick;
+  quick.args = {"--quick"};
+  int disturbed = 0;
+  for (int started = 0; started < runs; started += at_once) {
+    running_program batch[at_once];
+    for (running_program& run : batch)
+      start_program(&run, dir, quick);
+    for (running_program& run : batch) {
+      const program_result r = finish_program(&run);
+      if (!r.err.empty() || r.status != nspr_verdict_here().status) {
+        ++disturbed;
+        ADD_FAILURE() << r.status << ": " << r.err;
+      }
+    }
+    if (disturbed > 0)
+      break;
+  }
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
 // A scratch directory of a run that ended without removing it is removed by
 // the next run in that directory; one that holds anything else is left.
 TEST_F(CheckRun, ScratchDirectoryLeftBehindIsRemovedByTheNextRun) {

@@ -256,8 +256,9 @@ const fault_case fault_cases[] = {
     {"no_scratch_for_the_calls", {"--all"}, "scratch_erofs", five_gib, 0, status_not_judged, 0,
      0, calls_unjudged, "Error, could not create a scratch file in ", 0, ""},
     // Too few descriptors for the calls' own opens: a limit of the system's,
-    // never a failure of NSPR's.
-    {"descriptor_limit", {"--all"}, nullptr, five_gib, 4, -2, -1, -1, calls_run,
+    // never a failure of NSPR's. Six are the standard streams, the directory
+    // used, the scratch's own and the scratch file.
+    {"descriptor_limit", {"--all"}, nullptr, five_gib, 6, -2, -1, -1, calls_run,
      "could not be judged: PR_Open refused for a limit of the system's "
      "(PR_PROC_DESC_TABLE_FULL_ERROR)", 0, "TABLE_FULL"},
 };
@@ -284,10 +285,12 @@ TEST_P(Faults, AreEachWhoseTheyAreInEveryFormat) {
   EXPECT_NE(r.err.find(err_holds), std::string::npos) << r.err;
   EXPECT_EQ(f.tap_status, r.status);
   EXPECT_EQ(f.json_status, r.status);
-  if (c.status != -2)
+  if (c.status != -2) {
     EXPECT_EQ(r.status, c.status) << r.err;
-  if (*c.out_lacks)
+  }
+  if (*c.out_lacks) {
     EXPECT_EQ(r.out.find(c.out_lacks), std::string::npos) << r.out;
+  }
 
   int failed = c.failed, not_judged = c.not_judged, checks = 6;
   if (c.calls != no_calls)
@@ -305,8 +308,9 @@ TEST_P(Faults, AreEachWhoseTheyAreInEveryFormat) {
   EXPECT_EQ(f.json["exit"], "0");
   EXPECT_EQ(f.json["valid"], "1");
   EXPECT_EQ(f.json["status"], std::to_string(returned(r.status)));
-  if (r.status != 1)
+  if (r.status != 1) {
     EXPECT_EQ(f.json["not_judged"].empty(), r.status == 0);
+  }
   if (failed >= 0) {
     EXPECT_EQ(f.tap["failed"], std::to_string(failed));
     EXPECT_EQ(f.json["failed"], std::to_string(failed));

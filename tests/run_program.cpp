@@ -265,8 +265,10 @@ std::string nspr_version() { return version.empty() ? PR_GetVersion() : version;
 
 bool emulated() { return !emulator.empty(); }
 
+bool sanitized_program() { return sanitized; }
+
 bool limits_reach_the_program() {
-  return posix_program() && !emulated() && !sanitized;
+  return posix_program() && !emulated() && !sanitized_program();
 }
 
 bool posix_program() {

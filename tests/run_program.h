@@ -79,6 +79,9 @@ std::string nspr_version();
 // Whether the program runs under an emulator (--emulator).
 bool emulated();
 
+// Whether the program was built with a sanitizer (--sanitized).
+bool sanitized_program();
+
 // Whether a limit set on the program's process reaches the program itself:
 // not under an emulator, nor under a sanitizer (--sanitized), whose runtime
 // reserves more address space than any limit leaves.
