@@ -15,10 +15,11 @@ unsigned terminal_width();
 // with SIGPIPE or SIGXFSZ. Nothing to do on Windows.
 void ignore_write_signals();
 
-// Opens the null device, read-only, at each of standard input, output and
-// error that was closed when the program started, so that no file it makes
-// takes their number: writing to such a stream then fails, and its loss is
-// reported. Nothing to do on Windows.
+// Opens the null device (or, where there is none, the root directory),
+// read-only, at each of standard input, output and error that was closed
+// when the program started, so that no file it makes takes their number:
+// writing to such a stream then fails, and its loss is reported. Nothing to
+// do on Windows.
 void fill_closed_standard_streams();
 
 // From catch_stop_signals() to release_stop_signals(), the signals that ask a

@@ -43,13 +43,17 @@ void ignore_write_signals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// Read-only, so that a write to a closed stream fails as lost output; where
+// there is no /dev/null (an empty /dev), the root directory does as well.
 void fill_closed_standard_streams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int null = open("/dev/null", O_RDONLY);
-      if (null != fd && null >= 0) {
-        dup2(null, fd);
-        close(null);
+      int filler = open("/dev/null", O_RDONLY);
+      if (filler < 0)
+        filler = open("/", O_RDONLY | O_DIRECTORY);
+      if (filler != fd && filler >= 0) {
+        dup2(filler, fd);
+        close(filler);
       }
     }
 }

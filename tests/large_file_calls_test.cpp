@@ -310,6 +310,114 @@ TEST_F(CheckRun, ScratchLeftByAKilledRunIsRemovedByTheNext) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
+// Whatever the umask, the test file is made 0600, and the scratch file 0600
+// in a directory of its own, 0700: nothing is refused, and nothing a run
+// leaves is kept from the next.
+TEST_F(CheckRun, ModesAreTheProgramsWhateverTheUmask) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  for (const int mask : {0022, 0177, 0277, 0777}) {
+    SCOPED_TRACE(std::to_string(mask));
+    remove_own_files();
+    run_options options;
+    options.file_size_limit = 1 << 20;
+    options.umask = mask;
+    const program_result full = run_program(dir, options);
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_EQ(file_length(path), 1u << 20);
+    EXPECT_EQ(mode_of(path), 0600u);
+
+    run_options quick;
+    quick.args = {"--quick", "--all"};
+    quick.umask = mask;
+    quick.fault = "stall_at_scratch_open";
+    running_program run;
+    start_program(&run, dir, quick);
+    const std::string stalled = wait_for_stall(dir);
+    ASSERT_NE(stalled, "") << "the program never opened its scratch file";
+    EXPECT_EQ(mode_of(stalled), 0600u);
+    EXPECT_EQ(mode_of(stalled.substr(0, stalled.rfind('/'))), 0700u);
+    // Killed, it leaves them; the next run, with the same umask, tidies them.
+    kill(run.pid, SIGKILL);
+    finish_program(&run);
+    remove_tree(stall_mark(stalled));
+    quick.fault = nullptr;
+    const program_result next = run_program(dir, quick);
+    EXPECT_NE(next.err.find("Removed "), std::string::npos) << next.err;
+    EXPECT_NE(next.status, status_not_judged) << next.err;
+    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  }
+}
+
+// Where /dev has no null device, a closed standard output is filled all
+// the same: no file of the run takes its number, and the loss is said.
+TEST_F(CheckRun, ClosedOutputWithoutADevNullIsLostOutput) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (geteuid() != 0 || emulated() || access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "an empty /dev of its own needs root, unshare and no emulator";
+  if (nspr_verdict_here().status != 0)
+    GTEST_SKIP() << "a passing --quick run shows that it writes nothing";
+  const bool calls_fail = nspr_group() >= 0 && failed_calls(nspr_group()) > 0;
+  // A passing --quick run writes nothing on standard output; --all writes
+  // its lines, and they are lost.
+  struct lost_case {
+    std::vector<std::string> args;
+    bool lost;
+    int status;
+  };
+  const lost_case cases[] = {{{"--quick"}, false, 0},
+                             {{"--quick", "--all"}, true, calls_fail ? 1 : status_not_judged}};
+  for (const auto& c : cases) {
+    run_options options;
+    options.program = "/usr/bin/unshare";
+    // A mount of its own, undone with the namespace; what is mounted is
+    // confirmed first.
+    options.args = {"-m", "--propagation", "private", "--", "/bin/sh", "-c",
+                    "mount -t tmpfs empty /dev && [ ! -e /dev/null ] || exit 99; "
+                    "exec \"$0\" \"$@\" >&-",
+                    program_under_test()};
+    options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+    const program_result r = run_program(dir, options);
+    ASSERT_NE(r.status, 99) << "no empty /dev: " << r.err;
+    EXPECT_EQ(r.err, c.lost ? "Error, could not write to standard output: " +
+                                  program_strerror(EBADF) + "\n"
+                            : "");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  }
+}
+
+// With no null device at all and every standard stream closed, no file of
+// the run takes their numbers: not the scratch file, nor its directory.
+TEST_F(CheckRun, NoFileOfTheRunIsAStandardStream) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (geteuid() != 0 || emulated() || access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "an empty /dev of its own needs root, unshare and no emulator";
+  run_options options;
+  options.program = "/usr/bin/unshare";
+  options.fault = "stall_at_scratch_open";
+  options.args = {"-m", "--propagation", "private", "--", "/bin/sh", "-c",
+                  "mount -t tmpfs empty /dev && [ ! -e /dev/null ] || exit 99; "
+                  "exec \"$0\" \"$@\" <&- >&- 2>&-",
+                  program_under_test(), "--quick"};
+  running_program run;
+  start_program(&run, dir, options);
+  const std::string stalled = wait_for_stall(dir);
+  ASSERT_NE(stalled, "") << "the program never opened its scratch file";
+  const std::string private_dir = stalled.substr(0, stalled.rfind('/'));
+  for (int fd = 0; fd <= 2; ++fd) {
+    char link[64], target[4096] = "";
+    std::snprintf(link, sizeof link, "/proc/%d/fd/%d", static_cast<int>(run.pid), fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    const std::string opened(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+    EXPECT_EQ(opened.rfind(private_dir, 0), std::string::npos) << fd << " is " << opened;
+    EXPECT_NE(opened, dir) << fd << " is the directory used";
+  }
+  kill(run.pid, SIGTERM);
+  EXPECT_EQ(finish_program(&run).status, 128 + SIGTERM);
+  remove_tree(stall_mark(stalled));
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
 // A live run's scratch never looks left behind, however late its lock
 // comes: another run beside it removes nothing and is not disturbed.
 TEST_F(CheckRun, RunsSideBySideLeaveEachOthersScratchAlone) {

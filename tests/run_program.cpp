@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -213,6 +214,8 @@ const int open_files_before_exec = 1024;
   signal(SIGPIPE, SIG_DFL);
   if (options.ignored_signal)
     signal(options.ignored_signal, SIG_IGN);
+  if (options.umask >= 0)
+    umask(static_cast<mode_t>(options.umask));
   const std::pair<int, std::uint64_t> limits[] = {
       {RLIMIT_FSIZE, options.file_size_limit},
       {RLIMIT_AS, options.memory_limit},
@@ -262,6 +265,8 @@ const std::string& call_verdicts() { return calls; }
 const std::string& recorded_dir() { return recorded; }
 
 std::string nspr_version() { return version.empty() ? PR_GetVersion() : version; }
+
+const std::string& program_under_test() { return program; }
 
 bool emulated() { return !emulator.empty(); }
 

@@ -39,6 +39,7 @@ struct run_options {
   int seconds = 900;       // then the program is killed
   int ignored_signal = 0;  // the program starts with it ignored, as under nohup
   std::string runtime;     // under qemu-user, a root in place of the build's
+  int umask = -1;          // the program starts with it; -1 for the tests' own
 };
 
 // A program started by start_program(), to be waited for by finish_program().
@@ -75,6 +76,9 @@ const std::string& recorded_dir();
 // The version the program's NSPR names: --nspr-version, or the runner's own
 // NSPR's where none is given.
 std::string nspr_version();
+
+// The program under test (--program).
+const std::string& program_under_test();
 
 // Whether the program runs under an emulator (--emulator).
 bool emulated();

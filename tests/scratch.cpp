@@ -37,6 +37,11 @@ void remove_tree(const std::string& path) {
   fs::remove_all(path, ignored);
 }
 
+unsigned mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 std::uint64_t free_bytes(const std::string& path) {
   std::error_code error;
   const fs::space_info space = fs::space(path, error);

@@ -36,6 +36,9 @@ void set_length(const std::string& path, std::uint64_t length);
 std::string read_bytes(const std::string& path, std::uint64_t offset,
                        std::uint64_t count);
 std::uint64_t file_length(const std::string& path);
+
+// The permission bits of what is at path; 0 when nothing is.
+unsigned mode_of(const std::string& path);
 // Offset of the first byte of path from `from` on that breaks the pattern, or
 // the file's length.
 std::uint64_t first_pattern_break(const std::string& path,

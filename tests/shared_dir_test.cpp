@@ -30,11 +30,6 @@ const int nobody_uid = 65534, nobody_gid = 65534;
   if (geteuid() != 0)                                                       \
   GTEST_SKIP() << "running the program as other users needs root"
 
-mode_t mode_of(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // The errno with which another user fails to open path for reading; 0 when
 // the open succeeds.
 int open_error_as(int uid, int gid, const std::string& path) {
