@@ -68,6 +68,11 @@ lock_result try_lock_for_writing(std::FILE* file);
 // The current length of the open file; false when it cannot be told.
 bool length_of(std::FILE* file, std::uint64_t* length);
 
+// How much of the open file has been written: its length, or the room it
+// takes where that is less, so that lengthening it by a hole is no writing.
+// Its length where the room cannot be told (Windows).
+bool written_of(std::FILE* file, std::uint64_t* bytes);
+
 // Which file the stream is open on.
 bool id_of(std::FILE* file, file_id* id);
 

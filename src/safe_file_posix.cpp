@@ -1,5 +1,6 @@
 #include "safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -127,6 +128,15 @@ bool length_of(std::FILE* file, std::uint64_t* length) {
   if (fstat(fileno(file), &st) != 0)
     return false;
   *length = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+bool written_of(std::FILE* file, std::uint64_t* bytes) {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0)
+    return false;
+  const std::uint64_t room = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  *bytes = std::min(static_cast<std::uint64_t>(st.st_size), room);
   return true;
 }
 

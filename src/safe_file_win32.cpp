@@ -160,6 +160,8 @@ bool length_of(std::FILE* file, std::uint64_t* length) {
   return true;
 }
 
+bool written_of(std::FILE* file, std::uint64_t* bytes) { return length_of(file, bytes); }
+
 bool id_of(std::FILE* file, file_id* id) {
   return id_of_handle(native_handle_of(file), id);
 }

@@ -108,13 +108,13 @@ std::string content_refusal(std::FILE* file, const std::string& path,
   return "";
 }
 
-// A holder that writes makes the file grow; one that does not, or writes a
-// byte now and then, may hold the lock for ever: each window must see the
-// file grow by the wait's growth.
+// A holder that writes makes the file grow; one that does not, writes a
+// byte now and then, or only lengthens the file by holes, may hold the lock
+// for ever: each window must see the wait's growth written.
 lock_result wait_for_lock(std::FILE* file, lock_wait wait) {
   using clock = std::chrono::steady_clock;
   std::uint64_t window_start_length = 0;
-  length_of(file, &window_start_length);
+  written_of(file, &window_start_length);
   clock::time_point window_start = clock::now();
   for (;;) {
     std::this_thread::sleep_for(lock_poll_interval);
@@ -124,7 +124,7 @@ lock_result wait_for_lock(std::FILE* file, lock_wait wait) {
     if (clock::now() - window_start < wait.window)
       continue;
     std::uint64_t now = window_start_length;
-    length_of(file, &now);
+    written_of(file, &now);
     if (now < window_start_length + wait.growth)
       return lock_held;
     window_start_length = now;

@@ -210,13 +210,22 @@ TEST_F(PrepareTestFile, WaitsForTheRunThatHoldsTheLockWhileTheFileGrows) {
   EXPECT_EQ(first_pattern_break(path), target);
 }
 
-// A lock held on a file that does not grow, or grows by a byte now and then,
-// may be held for ever, by anyone who could once open the file: the wait
-// ends, and nothing is written.
+// A lock held on a file that does not grow, grows by a byte now and then,
+// or is only lengthened by holes, may be held for ever, by anyone who could
+// once open the file: the wait ends, and nothing is written.
+struct holder_step {
+  std::size_t written;   // bytes of the pattern the holder writes at a time
+  std::uint64_t hole;    // or the hole it lengthens the file by
+};
+
 class HeldLock : public PrepareTestFile,
-                 public ::testing::WithParamInterface<std::size_t> {};
+                 public ::testing::WithParamInterface<holder_step> {};
 
 TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
+#ifdef _WIN32
+  if (GetParam().hole)
+    GTEST_SKIP() << "the program tells a file's room from its length on Windows";
+#endif
   write_pattern(path, 0, 100);
   std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write);
@@ -225,12 +234,15 @@ TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
   std::atomic<bool> returned{false};
   // The holder writes the pattern, so that a run slow to look at the file
   // still finds one it may complete.
+  const holder_step step = GetParam();
   std::thread holder([&] {
-    for (std::uint64_t length = 100; !returned; length += GetParam()) {
+    for (std::uint64_t length = 100; !returned; length += step.written + step.hole) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      const std::string more = pattern_bytes(length, GetParam());
+      const std::string more = pattern_bytes(length, step.written);
       std::fwrite(more.data(), 1, more.size(), other);
       std::fflush(other);
+      if (step.hole)
+        set_length(path, length + step.hole);
     }
   });
   const lock_wait wait = {std::chrono::seconds(2), 1000};
@@ -248,11 +260,16 @@ TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
   EXPECT_EQ(p.outcome, file_not_prepared);
   EXPECT_EQ(p.why, "gave up waiting for the lock on " + path +
                        ": the file has not grown by 1000 bytes in 2 seconds");
-  EXPECT_LT(file_length(path), 200u);
+  if (!step.hole) {
+    EXPECT_LT(file_length(path), 200u);
+  }
 }
 
-// Bytes written every 200 ms by the holder: none, or one.
-INSTANTIATE_TEST_SUITE_P(Growth, HeldLock, ::testing::Values(0, 1));
+// What the holder does every 200 ms: nothing, write a byte, or lengthen the
+// file by a mebibyte of hole.
+INSTANTIATE_TEST_SUITE_P(Growth, HeldLock,
+                         ::testing::Values(holder_step{0, 0}, holder_step{1, 0},
+                                           holder_step{0, 1 << 20}));
 
 // The run stops at a file it cannot create: nothing is left for NSPR to open
 // by name.
