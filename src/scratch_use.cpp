@@ -1,5 +1,6 @@
 #include "scratch_use.h"
 
+#include "os_error.h"
 #include "report.h"
 
 namespace {
@@ -45,7 +46,8 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
   }
   if (lay_out_scratch(*scratch))
     return true;
-  *why = "could not write the scratch file " + scratch->path;
+  *why = "could not write the scratch file " + scratch->path + ": " +
+         os_error_text(last_os_error());
   close_scratch(scratch, run);
   return false;
 }

@@ -33,6 +33,7 @@
 //                 seconds, so that another run looks in the meantime
 //   scratch_unlink_eperm  the scratch file cannot be removed
 //   no_holes      the scratch file takes all of its length, as on FAT
+//   scratch_enospc  writes to the scratch file find no room
 // Calls on other files, standard output among them, pass through untouched.
 //
 // The lie_ faults make one of NSPR's own large-file calls lie, as a broken
@@ -225,6 +226,13 @@ ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset) 
   return real_pread(fd, buf, count, offset);
 }
 
+template <typename Off, typename F>
+ssize_t faulty_pwrite(F real_pwrite, int fd, const void* buf, size_t count, Off offset) {
+  if (fault_is("scratch_enospc") && names_scratch_file(file_of(fd).c_str()))
+    return fail(ENOSPC);
+  return real_pwrite(fd, buf, count, offset);
+}
+
 }  // namespace
 
 extern "C" {
@@ -304,6 +312,19 @@ ssize_t read(int fd, void* buf, size_t count) {
   }
   return real_read(fd, buf, count);
 }
+
+ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  static auto real_pwrite = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return faulty_pwrite(real_pwrite, fd, buf, count, offset);
+}
+
+#ifdef __GLIBC__
+ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
+  static auto real_pwrite64 =
+      real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return faulty_pwrite(real_pwrite64, fd, buf, count, offset);
+}
+#endif
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
   static auto real_pread = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");

@@ -511,6 +511,23 @@ TEST_F(CheckRun, ScratchThatCannotBeRemovedIsSaid) {
   remove_tree(dir + "/" + left[0]);
 }
 
+// A scratch file whose regions find no room is said with the system's
+// words, and goes again.
+TEST_F(CheckRun, ScratchWithoutRoomIsSaidWithItsCause) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options quick;
+  quick.args = {"--quick"};
+  quick.fault = "scratch_enospc";
+  const program_result r = run_program(dir, quick);
+  const std::string start = "Error, could not write the scratch file " + dir + "/nspr-largefile-check-";
+  const std::string end = "/scratch: " + program_strerror(ENOSPC) + "\n";
+  EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+  ASSERT_GE(r.err.size(), end.size());
+  EXPECT_EQ(r.err.compare(r.err.size() - end.size(), end.size(), end), 0) << r.err;
+  EXPECT_EQ(r.status, status_not_judged);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
 // A limit on file size below the scratch file's length is the finding a
 // short test file gives: status 1, one line, and nothing left.
 TEST_F(CheckRun, FileSizeLimitBelowTheScratchFileIsAFinding) {
