@@ -24,9 +24,13 @@ bool native_seek(std::int64_t handle, std::uint64_t offset);
 bool native_length(std::int64_t handle, std::uint64_t* length);
 bool set_native_length(std::int64_t handle, std::uint64_t length);
 
-// The room the file takes on its file system, once what was written has
-// reached it.
-bool native_allocated(std::int64_t handle, std::uint64_t* bytes);
+// The room the file takes on its file system: as the system tells it now,
+// or once what was written has reached the disk (synced).
+bool native_allocated(std::int64_t handle, std::uint64_t* bytes, bool synced);
+
+// Whether the file system tells of a hole in the file before offset
+// (SEEK_HOLE); false where there is none or it cannot tell.
+bool native_hole_before(std::int64_t handle, std::uint64_t offset);
 
 // Reads up to count bytes at offset, leaving the handle's position as it was.
 // Returns how many were read, or -1 on an error.

@@ -29,12 +29,26 @@ bool native_length(std::int64_t handle, std::uint64_t* length) {
 }
 
 // Some file systems count the room a write takes only once it is on disk.
-bool native_allocated(std::int64_t handle, std::uint64_t* bytes) {
+bool native_allocated(std::int64_t handle, std::uint64_t* bytes, bool synced) {
   struct stat st;
-  if (fsync(static_cast<int>(handle)) != 0 || fstat(static_cast<int>(handle), &st) != 0)
+  if ((synced && fsync(static_cast<int>(handle)) != 0) ||
+      fstat(static_cast<int>(handle), &st) != 0)
     return false;
   *bytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
   return true;
+}
+
+// A file system that cannot tell puts the only hole at the end.
+bool native_hole_before(std::int64_t handle, std::uint64_t offset) {
+#ifdef SEEK_HOLE
+  const off_t hole = lseek(static_cast<int>(handle), 0, SEEK_HOLE);
+  lseek(static_cast<int>(handle), 0, SEEK_SET);
+  return hole >= 0 && static_cast<std::uint64_t>(hole) < offset;
+#else
+  (void)handle;
+  (void)offset;
+  return false;
+#endif
 }
 
 std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,

@@ -44,15 +44,18 @@ bool set_native_length(std::int64_t handle, std::uint64_t length) {
   return set;
 }
 
-bool native_allocated(std::int64_t handle, std::uint64_t* bytes) {
+bool native_allocated(std::int64_t handle, std::uint64_t* bytes, bool synced) {
   FILE_STANDARD_INFO info;
-  if (!FlushFileBuffers(handle_from(handle)) ||
+  if ((synced && !FlushFileBuffers(handle_from(handle))) ||
       !GetFileInformationByHandleEx(handle_from(handle), FileStandardInfo, &info,
                                     sizeof info))
     return false;
   *bytes = static_cast<std::uint64_t>(info.AllocationSize.QuadPart);
   return true;
 }
+
+// Windows tells of holes only in sparse files, which the program makes none of.
+bool native_hole_before(std::int64_t, std::uint64_t) { return false; }
 
 bool native_length(std::int64_t handle, std::uint64_t* length) {
   LARGE_INTEGER size;

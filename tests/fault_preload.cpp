@@ -154,6 +154,11 @@ int fail(int error) {
 
 template <typename Off, typename F>
 Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
+#ifdef SEEK_HOLE
+  // Without holes, the only hole is at the end.
+  if (whence == SEEK_HOLE && fault_is("no_holes") && names_scratch_file(file_of(fd).c_str()))
+    return real_seek(fd, 0, SEEK_END);
+#endif
   if (is_probed_file(fd) && static_cast<std::int64_t>(offset) >= four_gib) {
     const Off low32 = static_cast<Off>(static_cast<std::uint32_t>(offset));
     if (fault_is("seek_low32"))
