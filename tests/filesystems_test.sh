@@ -18,7 +18,8 @@ five_gib=5368709120
 # IMG is the image, DEV the image or its loop device where `needs` has loop,
 # DIR the mount point, PATTERN a directory holding a complete test file.
 # "mounted as" is findmnt's type, and for a FUSE driver the type blkid finds
-# on the image it was given. exFAT and NTFS keep no modes, and their drivers
+# on the image it was given. A verdict of quick_alone runs --quick alone: the
+# driver's own file system writes its 5 GiB in another case. exFAT and NTFS keep no modes, and their drivers
 # show every directory as writable by all, which the program refuses, unless
 # given a umask, as desktops mount them.
 cases=$(cat <<'CASES'
@@ -31,6 +32,7 @@ exFAT|exfatprogs exfat-fuse|loop fuse|mkfs.exfat IMG|mount.exfat-fuse -o umask=0
 NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|passes|passes
 squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only|read_only
 FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib|no_holes
+ext2 through fuse2fs|e2fsprogs fuse2fs|fuse|mkfs.ext2 -q -F IMG|fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
 CASES
 )
 
@@ -128,12 +130,20 @@ prepare_case() {
 
 length_and_time() { stat -c '%s %y' "$dir/testlargefile.txt"; }
 
-# --quick on the file system as it was mounted: it passes on a sparse
+# --quick on the file system as it was mounted, twice: it passes on a sparse
 # scratch file, refuses where holes are not kept or nothing can be made, and
-# leaves nothing either way.
+# leaves nothing either way, a FUSE driver's hidden names included, for the
+# next run to find.
 check_quick() {
   local before
   before=$(ls -A "$dir")
+  for _ in first second; do
+    check_quick_once "$1" "$before" || return
+  done
+}
+
+check_quick_once() {
+  local before=$2
   out=$("$program" --quick "$dir" 2>"$work/err")
   status=$?
   err=$(cat "$work/err")
@@ -181,6 +191,8 @@ check_too_little_room() {
     expect "status" "$status" 255 &&
     expect "what is in $dir" "$(ls -A "$dir")" ""
 }
+
+check_quick_alone() { :; }
 
 check_read_only() {
   [ "$(stat -c %s "$dir/testlargefile.txt")" = $five_gib ] || { fail "no complete file in the image"; return; }
