@@ -4,7 +4,7 @@
 
 #include "errors.h"
 #include "hex_text.h"
-#include "test_pattern.h"
+#include "pattern.h"
 
 namespace {
 

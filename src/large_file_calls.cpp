@@ -12,6 +12,7 @@
 #include "os_error.h"
 #include "report.h"
 #include "safe_file.h"
+#include "scratch_layout.h"
 
 namespace {
 

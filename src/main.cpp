@@ -5,14 +5,14 @@
 #include "console.h"
 #include "errors.h"
 #include "exit_status.h"
-#include "file_system.h"
+#include "directory.h"
 #include "large_file_calls.h"
 #include "probes.h"
 #include "report.h"
 #include "scratch_file.h"
 #include "scratch_use.h"
-#include "temp_dir.h"
-#include "test_file.h"
+#include "directory.h"
+#include "pattern_file.h"
 #include "verdict.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "native_file.h"
 #include "os_error.h"
 #include "report.h"
-#include "scratch_file.h"
+#include "scratch_layout.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
     *why = "could not create a scratch file in " + dir + ": " + *why;
     return false;
   }
-  if (lay_out_scratch(*scratch))
+  if (lay_out_scratch(scratch->handle))
     return true;
   *why = "could not write the scratch file " + scratch->path + ": " +
          os_error_text(last_os_error());

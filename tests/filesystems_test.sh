@@ -148,7 +148,8 @@ check_quick_once() {
   status=$?
   err=$(cat "$work/err")
   case $1 in
-    passes) expect "--quick's errors" "$err" "" && expect "--quick's status" "$status" 0 ;;
+    passes) expect "--quick's errors" "$err" "" && expect "--quick's status" "$status" 0 &&
+      check_named ;;
     no_holes)
       [[ $err == "Error, will not make a scratch file in $dir/: its file system ("*") keeps no holes, "* ]] ||
         { fail "--quick's errors: $err"; return 1; }
@@ -193,6 +194,17 @@ check_too_little_room() {
 }
 
 check_quick_alone() { :; }
+
+# --all names the file system as the mount table does (btrfs gives each
+# subvolume a device of its own; a FUSE driver without a subtype is told by
+# its source).
+check_named() {
+  local type source named
+  read -r type source < <(findmnt -n -M "$dir" -o FSTYPE,SOURCE)
+  [ "$type" != fuse ] || type="fuse ($source)"
+  named=$("$program" --quick --all "$dir" 2>/dev/null | sed -n 's/^Checking NSPR .* on //p')
+  expect "the file system --all names" "$named" "$type"
+}
 
 check_read_only() {
   [ "$(stat -c %s "$dir/testlargefile.txt")" = $five_gib ] || { fail "no complete file in the image"; return; }

@@ -1,4 +1,4 @@
-#include "test_file.h"
+#include "pattern_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include "native_file.h"
 #include "os_error.h"
 #include "progress.h"
-#include "temp_dir.h"
+#include "directory.h"
 
 const char test_file_name[] = "testlargefile.txt";
 

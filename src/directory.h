@@ -1,8 +1,11 @@
-#ifndef NSPR_LARGEFILE_CHECK_TEMP_DIR_H
-#define NSPR_LARGEFILE_CHECK_TEMP_DIR_H
+#ifndef NSPR_LARGEFILE_CHECK_DIRECTORY_H
+#define NSPR_LARGEFILE_CHECK_DIRECTORY_H
 
 #include <cstdint>
 #include <string>
+
+// The directory a run uses: which one, whether it may be used, and the
+// facts of its file system.
 
 // Finds the current user's temporary directory as the system names it:
 // TMPDIR, else /tmp, on POSIX; GetTempPathA on Windows. False when the system
@@ -27,5 +30,10 @@ bool free_space(const std::string& dir, std::uint64_t* bytes);
 // holds dir because it is mounted read-only; "" when it is not, or where that
 // cannot be told. A read-only file system has no free space to tell of.
 std::string read_only_reason(const std::string& dir);
+
+// The type of the file system that holds dir, as the system's mount table
+// names it (ext4, xfs, tmpfs, fuseblk; NTFS on Windows), so that a verdict
+// says what it was found on; "unknown" when it cannot be told.
+std::string file_system_type(const std::string& dir);
 
 #endif

@@ -1,12 +1,12 @@
-#ifndef NSPR_LARGEFILE_CHECK_TEST_FILE_H
-#define NSPR_LARGEFILE_CHECK_TEST_FILE_H
+#ifndef NSPR_LARGEFILE_CHECK_PATTERN_FILE_H
+#define NSPR_LARGEFILE_CHECK_PATTERN_FILE_H
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "safe_file.h"
-#include "test_pattern.h"
+#include "pattern.h"
 
 // Name of the test file in the directory it is made in.
 extern const char test_file_name[];

@@ -1,4 +1,4 @@
-#include "test_file.h"
+#include "pattern_file.h"
 
 #include <algorithm>
 #include <atomic>

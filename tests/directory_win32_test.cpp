@@ -1,4 +1,4 @@
-#include "temp_dir.h"
+#include "directory.h"
 
 #include <gtest/gtest.h>
 #include <string>

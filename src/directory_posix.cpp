@@ -1,11 +1,13 @@
-#include "temp_dir.h"
+#include "directory.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <grp.h>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -154,6 +156,30 @@ std::string others_could_swap(const std::string& path) {
   }
 }
 
+const char unknown[] = "unknown";
+
+// "a/b" holds "a/b/c", "a" holds everything below it, "/" everything.
+bool holds(const std::string& mount_point, const std::string& path) {
+  return path.compare(0, mount_point.size(), mount_point) == 0 &&
+         (mount_point == "/" || path.size() == mount_point.size() ||
+          path[mount_point.size()] == '/');
+}
+
+// The table writes a space, a tab, a line end and a backslash in a mount
+// point as three octal digits after a backslash.
+std::string unescaped(const std::string& field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  return text;
+}
+
+
 }  // namespace
 
 bool user_temp_dir(std::string* dir) {
@@ -197,4 +223,36 @@ bool free_space(const std::string& dir, std::uint64_t* bytes) {
     return false;
   *bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   return true;
+}
+
+// Linux's table of mounts: the mount whose mount point holds the directory
+// most closely, the last one there where mounts are stacked. Its device is
+// not compared: btrfs gives each subvolume a device number of its own. A
+// FUSE driver that names no subtype is told by its source.
+std::string file_system_type(const std::string& dir) {
+  char* real = realpath(dir.c_str(), nullptr);
+  if (!real)
+    return unknown;
+  const std::string path = real;
+  std::free(real);
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line, type = unknown;
+  std::size_t best = 0;
+  while (std::getline(table, line)) {
+    // ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS [TAGS...] - TYPE SOURCE ...
+    std::istringstream fields(line);
+    std::string id, parent, dev, root, mount_point, word;
+    fields >> id >> parent >> dev >> root >> mount_point;
+    while (fields >> word && word != "-") {
+    }
+    std::string fs_type, source;
+    fields >> fs_type >> source;
+    mount_point = unescaped(mount_point);
+    if (holds(mount_point, path) && mount_point.size() >= best) {
+      best = mount_point.size();
+      type = fs_type == "fuse" && !source.empty() ? fs_type + " (" + unescaped(source) + ")"
+                                                  : fs_type;
+    }
+  }
+  return type;
 }

@@ -1,4 +1,4 @@
-#include "temp_dir.h"
+#include "directory.h"
 
 #include <windows.h>
 
@@ -65,4 +65,13 @@ bool free_space(const std::string& dir, std::uint64_t* bytes) {
     return false;
   *bytes = available.QuadPart;
   return true;
+}
+
+std::string file_system_type(const std::string& dir) {
+  char volume[MAX_PATH], name[MAX_PATH];
+  if (!GetVolumePathNameA(dir.c_str(), volume, sizeof volume) ||
+      !GetVolumeInformationA(volume, nullptr, 0, nullptr, nullptr, nullptr, name,
+                             sizeof name))
+    return "unknown";
+  return name;
 }
