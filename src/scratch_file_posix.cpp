@@ -2,13 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "native_file.h"
@@ -82,6 +83,14 @@ void give_back_ending_signals() {
 // The directory at path, for making and removing relative to it.
 int open_dir(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether a lock that failed with error failed because the file system has
+// none for directories (a FUSE driver without flock, NFS): then the scratch
+// file's own lock is the only one, as it was for runs of earlier versions.
+bool has_locks(int error) {
+  return error != ENOSYS && error != EOPNOTSUPP && error != ENOLCK && error != EBADF &&
+         error != EINVAL;
 }
 
 // The names in the directory under fd, but . and ..
@@ -161,7 +170,8 @@ int left_behind(int parent, const std::string& name, bool* killed) {
     only_drivers = only_drivers && is_drivers(entry);
   const bool holds_scratch = names.size() == 1 && names[0] == file_name;
   if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 ||
-      !(holds_scratch || only_drivers) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      !(holds_scratch || only_drivers) ||
+      (flock(fd, LOCK_EX | LOCK_NB) != 0 && has_locks(errno)) ||
       (holds_scratch && !scratch_is_free(fd))) {
     close(fd);
     return -1;
@@ -170,15 +180,32 @@ int left_behind(int parent, const std::string& name, bool* killed) {
   return fd;
 }
 
+// Letters for a new name, as mkdtemp picks them: from the time and the
+// process, since a run may have no /dev/urandom; a name taken is tried again.
+std::uint64_t name_bits() {
+  static std::uint64_t state = 0;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  state ^= static_cast<std::uint64_t>(now.tv_nsec) ^
+           static_cast<std::uint64_t>(now.tv_sec) << 20 ^
+           static_cast<std::uint64_t>(getpid()) << 40;
+  // xorshift64*
+  state ^= state >> 12;
+  state ^= state << 25;
+  state ^= state >> 27;
+  return state * 0x2545F4914F6CDD1DULL;
+}
+
 // Makes a private directory of a new name under parent, 0700 whatever the
-// umask, and returns it open and locked; its name goes to `name`.
+// umask, and returns it open and locked where the file system has locks; its
+// name goes to `name`.
 int make_private(int parent, char* name) {
   const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
   for (int tries = 0; tries < name_tries; ++tries) {
     std::string made = dir_prefix;
-    for (std::size_t i = 0; i < name_letters; ++i)
-      made += letters[random() % (sizeof letters - 1)];
+    std::uint64_t bits = name_bits();
+    for (std::size_t i = 0; i < name_letters; ++i, bits /= sizeof letters - 1)
+      made += letters[bits % (sizeof letters - 1)];
     if (mkdirat(parent, made.c_str(), 0700) != 0) {
       if (errno == EEXIST)
         continue;
@@ -188,7 +215,7 @@ int make_private(int parent, char* name) {
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // The lock comes before the scratch file: a live run's directory never
     // looks left behind.
-    if (fd >= 0 && fchmod(fd, 0700) == 0 && flock(fd, LOCK_EX) == 0)
+    if (fd >= 0 && fchmod(fd, 0700) == 0 && (flock(fd, LOCK_EX) == 0 || !has_locks(errno)))
       return fd;
     const int error = errno;
     if (fd >= 0)
