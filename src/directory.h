@@ -23,7 +23,8 @@ bool user_temp_dir(std::string* dir);
 bool usable_dir(const std::string& path, std::string* dir, std::string* why);
 
 // The bytes that the file system holding dir has free for this user; false
-// when it cannot be told.
+// when it cannot be told, as where the file system states no room at all: a
+// full disk is then met as any other.
 bool free_space(const std::string& dir, std::uint64_t* bytes);
 
 // The system's words for why nothing can be written on the file system that

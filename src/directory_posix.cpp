@@ -217,9 +217,11 @@ std::string read_only_reason(const std::string& dir) {
                                                                   : "";
 }
 
+// A file system of no blocks at all states no room (smbnetfs, some other
+// FUSE drivers): its room cannot be told.
 bool free_space(const std::string& dir, std::uint64_t* bytes) {
   struct statvfs fs;
-  if (statvfs(dir.c_str(), &fs) != 0)
+  if (statvfs(dir.c_str(), &fs) != 0 || fs.f_blocks == 0)
     return false;
   *bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   return true;

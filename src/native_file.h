@@ -28,6 +28,10 @@ bool set_native_length(std::int64_t handle, std::uint64_t length);
 // or once what was written has reached the disk (synced).
 bool native_allocated(std::int64_t handle, std::uint64_t* bytes, bool synced);
 
+// The bytes free on the file system that holds the file; false where that
+// cannot be told (a file system that states no room, Windows).
+bool native_free_space(std::int64_t handle, std::uint64_t* bytes);
+
 // Whether the file system tells of a hole in the file before offset
 // (SEEK_HOLE); false where there is none or it cannot tell.
 bool native_hole_before(std::int64_t handle, std::uint64_t offset);

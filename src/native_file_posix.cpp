@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 bool native_position(std::int64_t handle, std::uint64_t* position) {
@@ -35,6 +36,14 @@ bool native_allocated(std::int64_t handle, std::uint64_t* bytes, bool synced) {
       fstat(static_cast<int>(handle), &st) != 0)
     return false;
   *bytes = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  return true;
+}
+
+bool native_free_space(std::int64_t handle, std::uint64_t* bytes) {
+  struct statvfs fs;
+  if (fstatvfs(static_cast<int>(handle), &fs) != 0 || fs.f_blocks == 0)
+    return false;
+  *bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   return true;
 }
 

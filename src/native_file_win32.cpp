@@ -54,6 +54,9 @@ bool native_allocated(std::int64_t handle, std::uint64_t* bytes, bool synced) {
   return true;
 }
 
+// The handle does not name its volume's root, which the free space needs.
+bool native_free_space(std::int64_t, std::uint64_t*) { return false; }
+
 // Windows tells of holes only in sparse files, which the program makes none of.
 bool native_hole_before(std::int64_t, std::uint64_t) { return false; }
 

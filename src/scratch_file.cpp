@@ -9,16 +9,20 @@ const std::uint64_t hole_probe_at = 16 << 20;
 
 }  // namespace
 
-// A hole the file system tells of settles it at once; so does the room the
-// byte took, where it is already counted. Only where neither tells is the
-// byte synced, for file systems that count room once it is on the disk.
+// A hole the file system tells of settles it at once, with no sync. Else the
+// byte is synced, for file systems that count room once it is on the disk,
+// and it must have taken room by the file's own count and, where the file
+// system states its room, by the drop in its free space: some clients (the
+// kernel's cifs, minix) compute the first from the length.
 bool keeps_no_holes(std::int64_t handle) {
   const std::uint64_t no_holes_room = hole_probe_at / 16;
-  std::uint64_t room = 0;
-  bool none = false;
-  if (write_at(handle, hole_probe_at - 1, "", 1) && !native_hole_before(handle, hole_probe_at - 1))
-    none = (native_allocated(handle, &room, false) && room >= no_holes_room) ||
-           (native_allocated(handle, &room, true) && room >= no_holes_room);
+  std::uint64_t free_before = 0, free_after = 0, room = 0;
+  const bool free_told = native_free_space(handle, &free_before);
+  bool none = write_at(handle, hole_probe_at - 1, "", 1) &&
+              !native_hole_before(handle, hole_probe_at - 1) &&
+              native_allocated(handle, &room, true) && room >= no_holes_room;
+  if (none && free_told && native_free_space(handle, &free_after))
+    none = free_before >= free_after && free_before - free_after >= no_holes_room;
   set_native_length(handle, 0);
   return none;
 }

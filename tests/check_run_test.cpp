@@ -236,6 +236,19 @@ TEST_F(CheckRun, FileCutShortAfterItWasPreparedIsNotNsprsFault) {
   EXPECT_EQ(file_length(path), 1ull << 31);
 }
 
+// A file system that states no room at all (no blocks, as smbnetfs answers)
+// is written to: its room is not refused, and the run is judged.
+TEST_F(CheckRun, RoomNotStatedIsNotRefused) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  make_short_test_file(path, five_gib - 1000);
+  const nspr_verdict& v = nspr_verdict_here();
+  const program_result r = run_program(dir, "statvfs_no_blocks");
+  EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.out, v.opened ? output(v.reports) : "");
+  EXPECT_EQ(r.status, v.status);
+  EXPECT_EQ(file_length(path), five_gib);
+}
+
 // Nothing is written where the file system has too little room for the file:
 // a disk filled to the brim would read like NSPR's failure. A read-only one
 // is said in the system's words, not as one without room.

@@ -13,6 +13,7 @@
 //   cut_at_nspr_open  the file is cut to 2 GiB just before it is opened
 //                 read-only
 //   statvfs_1gib  every file system has 1 GiB free
+//   statvfs_no_blocks  every file system states no room: no blocks at all
 //   statvfs_read_only  every file system is read-only, with nothing free
 //   stall_at_scratch_open  opening the program's scratch file read-only
 //                 makes a file of its name plus ".stalled" and then waits
@@ -32,7 +33,13 @@
 //                 the scratch file, or on its directory, first takes two
 //                 seconds, so that another run looks in the meantime
 //   scratch_unlink_eperm  the scratch file cannot be removed
-//   no_holes      the scratch file takes all of its length, as on FAT
+//   blocks_from_length  the scratch file's blocks are told from its length
+//                 and it shows no hole, as the kernel's cifs client and minix
+//                 tell them, though its free space, which stays the same,
+//                 shows that it keeps holes
+//   no_holes      the scratch file takes all of its length, as on FAT: its
+//                 blocks are told from its length, and its file system
+//                 states no free space that could say otherwise
 //   scratch_enospc  writes to the scratch file find no room
 // Calls on other files, standard output among them, pass through untouched.
 //
@@ -92,6 +99,8 @@ bool fault_is(const char* name) {
   return faults && (std::string("+") + faults + "+").find(std::string("+") + name + "+") !=
                        std::string::npos;
 }
+
+bool blocks_from_length() { return fault_is("blocks_from_length") || fault_is("no_holes"); }
 
 // The program's scratch files are "nspr-largefile-check-" and six more.
 bool names_scratch_file(const char* path) {
@@ -156,7 +165,7 @@ template <typename Off, typename F>
 Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
 #ifdef SEEK_HOLE
   // Without holes, the only hole is at the end.
-  if (whence == SEEK_HOLE && fault_is("no_holes") && names_scratch_file(file_of(fd).c_str()))
+  if (whence == SEEK_HOLE && blocks_from_length() && names_scratch_file(file_of(fd).c_str()))
     return real_seek(fd, 0, SEEK_END);
 #endif
   if (is_probed_file(fd) && static_cast<std::int64_t>(offset) >= four_gib) {
@@ -173,6 +182,8 @@ Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
 
 template <typename S>
 int faulty_statvfs(int result, S* fs) {
+  if (result == 0 && fault_is("statvfs_no_blocks"))
+    fs->f_blocks = fs->f_bfree = fs->f_bavail = 0;
   if (result == 0 && fault_is("statvfs_1gib"))
     fs->f_bavail = (std::uint64_t{1} << 30) / fs->f_frsize;
   if (result == 0 && fault_is("statvfs_read_only")) {
@@ -208,7 +219,7 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
 
 template <typename S>
 int without_holes(int fd, int result, S* st) {
-  if (result == 0 && fault_is("no_holes") && names_scratch_file(file_of(fd).c_str()))
+  if (result == 0 && blocks_from_length() && names_scratch_file(file_of(fd).c_str()))
     st->st_blocks = (st->st_size + 511) / 512;
   return result;
 }
@@ -236,6 +247,20 @@ ssize_t faulty_pwrite(F real_pwrite, int fd, const void* buf, size_t count, Off 
   if (fault_is("scratch_enospc") && names_scratch_file(file_of(fd).c_str()))
     return fail(ENOSPC);
   return real_pwrite(fd, buf, count, offset);
+}
+
+// Without holes, the room a write takes is not told by the free space
+// either: the scratch's file system states none. With blocks told from the
+// length, the free space stays as it was, whatever else the disk does.
+template <typename S>
+int scratch_statvfs(int fd, int result, S* fs) {
+  if (result != 0 || !names_scratch_file(file_of(fd).c_str()))
+    return result;
+  if (fault_is("no_holes"))
+    fs->f_blocks = 0;
+  else if (fault_is("blocks_from_length"))
+    fs->f_bavail = fs->f_bfree = fs->f_blocks / 2;
+  return result;
 }
 
 }  // namespace
@@ -340,6 +365,18 @@ ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
 ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
   static auto real_pread64 = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
   return faulty_pread(real_pread64, fd, buf, count, offset);
+}
+#endif
+
+int fstatvfs(int fd, struct statvfs* fs) {
+  static auto real_call = real<int (*)(int, struct statvfs*)>("fstatvfs");
+  return scratch_statvfs(fd, real_call(fd, fs), fs);
+}
+
+#ifdef __GLIBC__
+int fstatvfs64(int fd, struct statvfs64* fs) {
+  static auto real_call = real<int (*)(int, struct statvfs64*)>("fstatvfs64");
+  return scratch_statvfs(fd, real_call(fd, fs), fs);
 }
 #endif
 

@@ -394,10 +394,13 @@ TEST_F(CheckRun, NoFileOfTheRunIsAStandardStream) {
     GTEST_SKIP() << "an empty /dev of its own needs root, unshare and no emulator";
   run_options options;
   options.program = "/usr/bin/unshare";
-  options.fault = "stall_at_scratch_open";
+  // The fault is the program's alone: a preload built for its C library
+  // would stop the machine's own unshare and sh.
+  options.env = {"PROGRAM_PRELOAD=" + fault_preload()};
   options.args = {"-m", "--propagation", "private", "--", "/bin/sh", "-c",
                   "mount -t tmpfs empty /dev && [ ! -e /dev/null ] || exit 99; "
-                  "exec \"$0\" \"$@\" <&- >&- 2>&-",
+                  "exec /usr/bin/env LD_PRELOAD=\"$PROGRAM_PRELOAD\" "
+                  "FAULT=stall_at_scratch_open \"$0\" \"$@\" <&- >&- 2>&-",
                   program_under_test(), "--quick"};
   running_program run;
   start_program(&run, dir, options);
@@ -564,6 +567,20 @@ TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
   EXPECT_EQ(r.err.compare(r.err.size() - end.size(), end.size(), end), 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, status_not_judged);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
+// A file system that keeps holes but tells a file's blocks from its length
+// (the kernel's cifs client, minix) is not refused: its free space shows that
+// the byte far into the scratch took no room.
+TEST_F(CheckRun, QuickTrustsTheFreeSpaceOverBlocksToldFromTheLength) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options options;
+  options.args = {"--quick"};
+  options.fault = "blocks_from_length";
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, nspr_verdict_here().status);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 

@@ -268,6 +268,8 @@ std::string nspr_version() { return version.empty() ? PR_GetVersion() : version;
 
 const std::string& program_under_test() { return program; }
 
+const std::string& fault_preload() { return preload; }
+
 bool emulated() { return !emulator.empty(); }
 
 bool sanitized_program() { return sanitized; }

@@ -77,8 +77,10 @@ const std::string& recorded_dir();
 // NSPR's where none is given.
 std::string nspr_version();
 
-// The program under test (--program).
+// The program under test (--program), and the libraries preloaded under it
+// for faults (--preload).
 const std::string& program_under_test();
+const std::string& fault_preload();
 
 // Whether the program runs under an emulator (--emulator).
 bool emulated();
