@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // The directory a run uses: which one, whether it may be used, and the
 // facts of its file system.
@@ -36,5 +37,17 @@ std::string read_only_reason(const std::string& dir);
 // names it (ext4, xfs, tmpfs, fuseblk; NTFS on Windows), so that a verdict
 // says what it was found on; "unknown" when it cannot be told.
 std::string file_system_type(const std::string& dir);
+
+// The largest file a file system of this type holds, where that is below a
+// test file's length: FAT's 4 GiB - 1 byte, minix's 2 GiB - 1. 0 where it
+// is not known to be.
+inline std::uint64_t largest_file(const std::string& type) {
+  const std::pair<const char*, std::uint64_t> limits[] = {
+      {"vfat", 0xFFFFFFFF}, {"msdos", 0xFFFFFFFF}, {"minix", 0x7FFFFFFF}};
+  for (const auto& limit : limits)
+    if (type == limit.first)
+      return limit.second;
+  return 0;
+}
 
 #endif

@@ -137,6 +137,21 @@ std::string growth_text(std::uint64_t bytes) {
                                 : std::to_string(bytes) + " bytes";
 }
 
+// The line that ends a writing stopped by error at `at`: in the file
+// system's own words where its largest file is what stopped it.
+std::string stopped_words(int error, std::uint64_t at, std::uint64_t to,
+                          const std::string& path) {
+  if (!error)
+    return "";
+  const std::string dir = path.substr(0, path.find_last_of("/\\") + 1);
+  const std::string type = file_system_type(dir);
+  const std::uint64_t largest = largest_file(type);
+  if (error == EFBIG && largest != 0 && at >= largest)
+    return limit_line(at, to, type + " holds no file larger than " + std::to_string(largest) +
+                                  " bytes");
+  return stopped_line(at, to, std::strerror(error));
+}
+
 // Ends the writing and then the process, as the signal asks.
 [[noreturn]] void stop_for(int sig, progress* shown, std::uint64_t at) {
   end_progress(shown, at, signal_text(sig));
@@ -177,7 +192,7 @@ int append_pattern(std::FILE* out, std::uint64_t* at, std::uint64_t to,
   release_stop_signals();
   if (const int sig = stop_signal())
     stop_for(sig, shown, *at);
-  end_progress(shown, *at, error ? std::strerror(error) : "");
+  end_progress_with(shown, *at, stopped_words(error, *at, shown->to, shown->path));
   return error;
 }
 

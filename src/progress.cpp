@@ -79,14 +79,16 @@ void redraw_progress(progress* p, std::uint64_t at) {
   draw(p, writing_line(p->path, at, p->to, rate, terminal_width()), "");
 }
 
-void end_progress(progress* p, std::uint64_t at, const std::string& why) {
+void end_progress_with(progress* p, std::uint64_t at, const std::string& stopped) {
   if (p->shown)
-    draw(p,
-         !why.empty() ? stopped_line(at, p->to, why)
-                      : wrote_line(at - p->from, seconds_since(p->started)),
+    draw(p, !stopped.empty() ? stopped : wrote_line(at - p->from, seconds_since(p->started)),
          "\n");
-  else if (!why.empty())
-    std::fprintf(stderr, "%s\n", stopped_line(at, p->to, why).c_str());
+  else if (!stopped.empty())
+    std::fprintf(stderr, "%s\n", stopped.c_str());
+}
+
+void end_progress(progress* p, std::uint64_t at, const std::string& why) {
+  end_progress_with(p, at, why.empty() ? "" : stopped_line(at, p->to, why));
 }
 
 void show_waiting(bool shown, const std::string& path) {
@@ -136,6 +138,11 @@ std::string stopped_line(std::uint64_t at, std::uint64_t to,
                          const std::string& why) {
   return "Writing stopped at " + gib_text(at) + " GiB of " + gib_text(to) +
          " GiB: " + why;
+}
+
+std::string limit_line(std::uint64_t at, std::uint64_t to, const std::string& limit) {
+  return "Writing stopped at " + std::to_string(at) + " bytes of " + std::to_string(to) +
+         ": " + limit;
 }
 
 std::string gib_text(std::uint64_t bytes) {

@@ -37,6 +37,9 @@ inline void advance_progress(progress* p, std::uint64_t at) {
 // at: the system's words for the error or the signal.
 void end_progress(progress* p, std::uint64_t at, const std::string& why);
 
+// The same with the last line given: "" when the writing reached p->to.
+void end_progress_with(progress* p, std::uint64_t at, const std::string& stopped);
+
 // Says that another process holds the file's lock and this one waits for it.
 void show_waiting(bool shown, const std::string& path);
 
@@ -51,6 +54,8 @@ std::string fit_line(const std::string& line, unsigned width);
 std::string wrote_line(std::uint64_t bytes, double seconds);
 std::string stopped_line(std::uint64_t at, std::uint64_t to,
                          const std::string& why);
+// Where the file system's largest file stopped the writing, exactly.
+std::string limit_line(std::uint64_t at, std::uint64_t to, const std::string& limit);
 // Bytes in GiB with one decimal, as every line gives them.
 std::string gib_text(std::uint64_t bytes);
 

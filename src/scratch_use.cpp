@@ -1,5 +1,6 @@
 #include "scratch_use.h"
 
+#include "directory.h"
 #include "os_error.h"
 #include "report.h"
 
@@ -17,6 +18,11 @@ void report_size_limit(const std::string& dir, const std::string& error,
   report_check(run, check);
 }
 
+std::string limit_reason(const std::string& dir, const std::string& words) {
+  return "a limit on file size keeps a scratch file in " + dir + " below " +
+         std::to_string(scratch_length) + " bytes: " + words;
+}
+
 }  // namespace
 
 bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
@@ -24,13 +30,22 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
   for (const left_scratch& left : remove_left_scratch(dir))
     report_note(run, "Removed " + left.path + ", a scratch directory left by " +
                          (left.killed ? "a run that was killed" : "an earlier run"));
+  // A file system whose largest file is shorter is a limit on file size,
+  // whether or not it keeps holes; nothing is made.
+  const std::uint64_t largest = largest_file(run->file_system);
+  if (largest != 0 && largest < scratch_length) {
+    const std::string words = run->file_system + " holds no file larger than " +
+                              std::to_string(largest) + " bytes";
+    report_size_limit(dir, words, run);
+    *why = limit_reason(dir, words);
+    return false;
+  }
   const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
   if (made != scratch_made && made != scratch_not_made)
     close_scratch(scratch, run);
   if (made == scratch_too_long) {
     report_size_limit(dir, *why, run);
-    *why = "a limit on file size keeps a scratch file in " + dir + " below " +
-           std::to_string(scratch_length) + " bytes: " + *why;
+    *why = limit_reason(dir, *why);
     return false;
   }
   if (made == scratch_no_holes) {
@@ -40,8 +55,13 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
            "test file once";
     return false;
   }
-  if (made == scratch_not_made || made == scratch_unusable) {
+  if (made == scratch_not_made) {
     *why = "could not create a scratch file in " + dir + ": " + *why;
+    return false;
+  }
+  if (made == scratch_unusable) {
+    *why = "could not make the scratch file " + scratch->path + " " +
+           std::to_string(scratch_length) + " bytes long: " + *why;
     return false;
   }
   if (lay_out_scratch(scratch->handle))

@@ -14,6 +14,7 @@
 //                 read-only
 //   statvfs_1gib  every file system has 1 GiB free
 //   statvfs_no_blocks  every file system states no room: no blocks at all
+//   mounted_as_vfat  the mount table has one file system, vfat, at /
 //   statvfs_read_only  every file system is read-only, with nothing free
 //   stall_at_scratch_open  opening the program's scratch file read-only
 //                 makes a file of its name plus ".stalled" and then waits
@@ -263,6 +264,19 @@ int scratch_statvfs(int fd, int result, S* fs) {
   return result;
 }
 
+// A mount table of one vfat at /, in a file of its own.
+template <typename F>
+FILE* faulty_fopen(F real_fopen, const char* path, const char* mode) {
+  if (!fault_is("mounted_as_vfat") || std::strcmp(path, "/proc/self/mountinfo") != 0)
+    return real_fopen(path, mode);
+  FILE* table = tmpfile();
+  if (table) {
+    std::fputs("1 0 0:1 / / rw - vfat /dev/fake rw\n", table);
+    std::rewind(table);
+  }
+  return table;
+}
+
 }  // namespace
 
 extern "C" {
@@ -287,6 +301,18 @@ int unlink(const char* path) {
   return fault_is("scratch_unlink_eperm") && names_scratch_file(path) ? fail(EPERM)
                                                                       : real_unlink(path);
 }
+
+FILE* fopen(const char* path, const char* mode) {
+  static auto real_call = real<FILE* (*)(const char*, const char*)>("fopen");
+  return faulty_fopen(real_call, path, mode);
+}
+
+#ifdef __GLIBC__
+FILE* fopen64(const char* path, const char* mode) {
+  static auto real_call = real<FILE* (*)(const char*, const char*)>("fopen64");
+  return faulty_fopen(real_call, path, mode);
+}
+#endif
 
 // The lock a run takes, on the scratch file or its own directory, comes late.
 int flock(int fd, int operation) {

@@ -531,6 +531,23 @@ TEST_F(CheckRun, ScratchWithoutRoomIsSaidWithItsCause) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
+// A file system whose largest file is shorter than the scratch file is a
+// limit on file size, said in its own words, whether or not it keeps holes;
+// nothing is made.
+TEST_F(CheckRun, FileSystemsLargestFileIsALimitOnFileSize) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options quick;
+  quick.args = {"--quick"};
+  quick.fault = "mounted_as_vfat";
+  const program_result r = run_program(dir, quick);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error, a limit on file size keeps a scratch file in " + dir +
+                       "/ below 5368709120 bytes: vfat holds no file larger than "
+                       "4294967295 bytes\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
 // A limit on file size below the scratch file's length is the finding a
 // short test file gives: status 1, one line, and nothing left.
 TEST_F(CheckRun, FileSizeLimitBelowTheScratchFileIsAFinding) {

@@ -186,6 +186,25 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   EXPECT_EQ(first_pattern_break(path, cut), five_gib);
 }
 
+// Where the directory's file system holds no file as large as the test
+// file, the line says so in its words, exactly; it is a finding, as any
+// limit on file size. The file is a kilobyte short of that limit.
+TEST_F(CheckRun, FileSystemsLargestFileIsSaidInItsWords) {
+  if (!limits_reach_the_program())
+    GTEST_SKIP() << "a limit would not reach the program itself";
+  const std::uint64_t largest = 0xFFFFFFFF;
+  make_short_test_file(path, largest - 1000);
+  run_options options;
+  options.fault = "mounted_as_vfat";
+  options.file_size_limit = largest;
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.err, "Writing stopped at 4294967295 bytes of 5368709120: vfat holds no file "
+                   "larger than 4294967295 bytes\n");
+  EXPECT_EQ(r.out, output(eof_past_4g_reports));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(file_length(path), largest);
+}
+
 // A failed write, final flush or close is where the writing stopped, not a
 // success, and leaves large-file reading unjudged: status -1, though every
 // probe passes. The file is one kilobyte short, so that the writing is brief.
