@@ -214,8 +214,10 @@ int make_private(int parent, char* name) {
     std::memcpy(name, made.c_str(), made.size() + 1);
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // The lock comes before the scratch file: a live run's directory never
-    // looks left behind.
-    if (fd >= 0 && fchmod(fd, 0700) == 0 && (flock(fd, LOCK_EX) == 0 || !has_locks(errno)))
+    // looks left behind. Modes are set where the file system keeps them.
+    if (fd >= 0)
+      fchmod(fd, 0700);
+    if (fd >= 0 && (flock(fd, LOCK_EX) == 0 || !has_locks(errno)))
       return fd;
     const int error = errno;
     if (fd >= 0)
@@ -268,15 +270,13 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
   private_fd = dir_fd < 0 ? -1 : make_private(dir_fd, private_name);
   if (private_fd >= 0) {
     fd = openat(private_fd, file_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 && fchmod(fd, 0600) == 0) {
+    if (fd >= 0) {
+      fchmod(fd, 0600);
       flock(fd, LOCK_EX);
       to_close = fd;
       take_ending_signals();
     } else {
       const int error = errno;
-      if (fd >= 0)
-        close(fd);
-      fd = -1;
       remove_private(dir_fd, private_fd, private_name);
       errno = error;
     }
