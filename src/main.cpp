@@ -3,16 +3,15 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "directory.h"
 #include "errors.h"
 #include "exit_status.h"
-#include "directory.h"
 #include "large_file_calls.h"
+#include "pattern_file.h"
 #include "probes.h"
 #include "report.h"
 #include "scratch_file.h"
 #include "scratch_use.h"
-#include "directory.h"
-#include "pattern_file.h"
 #include "verdict.h"
 
 namespace {

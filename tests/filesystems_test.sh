@@ -19,9 +19,11 @@ five_gib=5368709120
 # DIR the mount point, PATTERN a directory holding a complete test file.
 # "mounted as" is findmnt's type, and for a FUSE driver the type blkid finds
 # on the image it was given. A verdict of quick_alone runs --quick alone: the
-# driver's own file system writes its 5 GiB in another case. exFAT and NTFS keep no modes, and their drivers
-# show every directory as writable by all, which the program refuses, unless
-# given a umask, as desktops mount them.
+# file system under the driver writes its 5 GiB in another case. exFAT and
+# NTFS keep no modes, and their drivers show every directory as writable by
+# all, which the program refuses, unless given a umask, as desktops mount
+# them. IMG.lower and the like are directories beside the image, for the
+# overlays.
 cases=$(cat <<'CASES'
 ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
@@ -33,6 +35,11 @@ NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|pas
 squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only|read_only
 FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib|no_holes
 ext2 through fuse2fs|e2fsprogs fuse2fs|fuse|mkfs.ext2 -q -F IMG|fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
+btrfs compressed|btrfs-progs|loop|mkfs.btrfs -q IMG|mount -o compress-force=zstd DEV DIR|btrfs|passes|passes
+overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|passes|passes
+fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
+erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|read_only|read_only
+squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|read_only|no_mkdir
 CASES
 )
 
@@ -156,6 +163,9 @@ check_quick_once() {
       expect "--quick's status" "$status" 255 ;;
     read_only)
       expect "--quick's errors" "$err" "Error, could not create a scratch file in $dir/: Read-only file system" &&
+        expect "--quick's status" "$status" 255 ;;
+    no_mkdir)  # a read-only FUSE driver that makes no directory at all
+      expect "--quick's errors" "$err" "Error, could not create a scratch file in $dir/: Function not implemented" &&
         expect "--quick's status" "$status" 255 ;;
   esac &&
     expect "--quick's output" "$out" "" &&
