@@ -199,8 +199,9 @@ std::string stall_mark(const std::string& scratch) {
 
 // Waits until the stall_at_scratch_open fault holds the program, which it
 // marks beside the scratch file's directory; returns the scratch file's
-// path.
-std::string wait_for_stall(const std::string& dir) {
+// path. A run that never stalls is ended and waited for, and "" returned,
+// so that a failed case leaves no program running.
+std::string wait_for_stall(const std::string& dir, running_program* run) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     for (const std::string& name : scratch_left(dir)) {
@@ -209,8 +210,11 @@ std::string wait_for_stall(const std::string& dir) {
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         return dir + "/" + name.substr(0, name.size() - suffix.size()) + "/scratch";
     }
-    if (std::chrono::steady_clock::now() >= give_up)
+    if (std::chrono::steady_clock::now() >= give_up) {
+      kill(run->pid, SIGKILL);
+      finish_program(run);
       return "";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -241,8 +245,8 @@ TEST_P(StoppedInTheScratch, LeavesNoScratchBehind) {
   options.fault = "stall_at_scratch_open";
   running_program run;
   start_program(&run, dir, options);
-  const std::string stalled = wait_for_stall(dir);
-  EXPECT_NE(stalled, "") << "the program never opened its scratch file";
+  const std::string stalled = wait_for_stall(dir, &run);
+  ASSERT_NE(stalled, "") << "the program never opened its scratch file";
   EXPECT_EQ(stat(stalled.c_str(), &scratch), 0);
   kill(run.pid, c.sig);
   const program_result r = finish_program(&run);
@@ -289,7 +293,7 @@ TEST_F(CheckRun, ScratchLeftByAKilledRunIsRemovedByTheNext) {
   stalled_run.fault = "stall_at_scratch_open";
   running_program run;
   start_program(&run, dir, stalled_run);
-  const std::string stalled = wait_for_stall(dir);
+  const std::string stalled = wait_for_stall(dir, &run);
   ASSERT_NE(stalled, "") << "the program never opened its scratch file";
   remove_tree(stall_mark(stalled));
   const std::string left = stalled.substr(0, stalled.rfind('/'));
@@ -332,7 +336,7 @@ TEST_F(CheckRun, ModesAreTheProgramsWhateverTheUmask) {
     quick.fault = "stall_at_scratch_open";
     running_program run;
     start_program(&run, dir, quick);
-    const std::string stalled = wait_for_stall(dir);
+    const std::string stalled = wait_for_stall(dir, &run);
     ASSERT_NE(stalled, "") << "the program never opened its scratch file";
     EXPECT_EQ(mode_of(stalled), 0600u);
     EXPECT_EQ(mode_of(stalled.substr(0, stalled.rfind('/'))), 0700u);
@@ -404,7 +408,7 @@ TEST_F(CheckRun, NoFileOfTheRunIsAStandardStream) {
                   program_under_test(), "--quick"};
   running_program run;
   start_program(&run, dir, options);
-  const std::string stalled = wait_for_stall(dir);
+  const std::string stalled = wait_for_stall(dir, &run);
   ASSERT_NE(stalled, "") << "the program never opened its scratch file";
   const std::string private_dir = stalled.substr(0, stalled.rfind('/'));
   for (int fd = 0; fd <= 2; ++fd) {
@@ -435,7 +439,10 @@ TEST_F(CheckRun, RunsSideBySideLeaveEachOthersScratchAlone) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (scratch_left(dir).empty() && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_FALSE(scratch_left(dir).empty()) << "the first run made no scratch directory";
+    if (scratch_left(dir).empty()) {
+      finish_program(&first);
+      FAIL() << "the first run made no scratch directory";
+    }
     run_options quick;
     quick.args = {"--quick"};
     const program_result beside = run_program(dir, quick);
@@ -613,8 +620,8 @@ TEST_F(CheckRun, AnInheritedIgnoredSignalStaysIgnored) {
   options.ignored_signal = SIGHUP;
   running_program run;
   start_program(&run, dir, options);
-  const std::string stalled = wait_for_stall(dir);
-  EXPECT_NE(stalled, "") << "the program never opened its scratch file";
+  const std::string stalled = wait_for_stall(dir, &run);
+  ASSERT_NE(stalled, "") << "the program never opened its scratch file";
   kill(run.pid, SIGHUP);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(waitpid(run.pid, nullptr, WNOHANG), 0) << "SIGHUP ended the run";

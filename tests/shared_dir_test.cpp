@@ -161,7 +161,10 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   SKIP_UNLESS_POSIX_PROGRAM();
   SKIP_UNLESS_ROOT();
   ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
-  const std::string programs = make_scratch_dir();
+  // Inside the test's own directory, which goes with the test however it
+  // ends.
+  const std::string programs = dir + "/programs";
+  ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
   run_options as_daemon = limited_to_a_mebibyte();
   copy_program_for_all(programs, &as_daemon);
   as_daemon.uid = daemon_uid;
@@ -183,7 +186,6 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(file_length(path), five_gib);
   EXPECT_EQ(mode_of(path), 0600u);
-  remove_tree(programs);
 }
 
 // Something put at the name at the wrong moment is refused before NSPR is
