@@ -50,4 +50,10 @@ inline std::uint64_t largest_file(const std::string& type) {
   return 0;
 }
 
+// That limit in the file system's words: "vfat holds no file larger than
+// 4294967295 bytes".
+inline std::string largest_file_words(const std::string& type) {
+  return type + " holds no file larger than " + std::to_string(largest_file(type)) + " bytes";
+}
+
 #endif

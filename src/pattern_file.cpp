@@ -52,8 +52,13 @@ int stream_error() { return errno ? errno : EIO; }
 
 // Why the file system cannot take `needed` more bytes; empty when it can, or
 // when its free space cannot be told.
+// The directory the file at path is in, ending in its separator.
+std::string dir_of(const std::string& path) {
+  return path.substr(0, path.find_last_of("/\\") + 1);
+}
+
 std::string room_shortfall(const std::string& path, std::uint64_t needed) {
-  const std::string dir = path.substr(0, path.find_last_of("/\\") + 1);
+  const std::string dir = dir_of(path);
   const std::string read_only = read_only_reason(dir);
   if (!read_only.empty())
     return "could not write " + path + ": " + read_only;
@@ -143,12 +148,10 @@ std::string stopped_words(int error, std::uint64_t at, std::uint64_t to,
                           const std::string& path) {
   if (!error)
     return "";
-  const std::string dir = path.substr(0, path.find_last_of("/\\") + 1);
-  const std::string type = file_system_type(dir);
+  const std::string type = file_system_type(dir_of(path));
   const std::uint64_t largest = largest_file(type);
   if (error == EFBIG && largest != 0 && at >= largest)
-    return limit_line(at, to, type + " holds no file larger than " + std::to_string(largest) +
-                                  " bytes");
+    return limit_line(at, to, largest_file_words(type));
   return stopped_line(at, to, std::strerror(error));
 }
 

@@ -114,7 +114,10 @@ std::vector<std::string> names_in(int fd) {
 
 // A FUSE driver renames a removed file that is still open to a hidden name,
 // and removes it once its release, which is asynchronous, arrives.
-bool is_drivers(const std::string& name) { return name.compare(0, 12, ".fuse_hidden") == 0; }
+bool is_drivers(const std::string& name) {
+  const char hidden[] = ".fuse_hidden";
+  return name.compare(0, sizeof hidden - 1, hidden) == 0;
+}
 
 bool is_private_name(const std::string& name) {
   return name.compare(0, sizeof dir_prefix - 1, dir_prefix) == 0 &&

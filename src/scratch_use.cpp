@@ -34,8 +34,7 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
   // whether or not it keeps holes; nothing is made.
   const std::uint64_t largest = largest_file(run->file_system);
   if (largest != 0 && largest < scratch_length) {
-    const std::string words = run->file_system + " holds no file larger than " +
-                              std::to_string(largest) + " bytes";
+    const std::string words = largest_file_words(run->file_system);
     report_size_limit(dir, words, run);
     *why = limit_reason(dir, words);
     return false;

@@ -193,6 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Where the stall_at_scratch_open fault marks its hold on the scratch file.
+// A line whose middle (a random name, a file system's type) is not told:
+// text must start with start and end with end.
+void expect_framed(const std::string& text, const std::string& start, const std::string& end) {
+  EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+  ASSERT_GE(text.size(), end.size()) << text;
+  EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0) << text;
+}
+
 std::string stall_mark(const std::string& scratch) {
   return scratch.substr(0, scratch.rfind('/')) + ".stalled";
 }
@@ -529,11 +537,8 @@ TEST_F(CheckRun, ScratchWithoutRoomIsSaidWithItsCause) {
   quick.args = {"--quick"};
   quick.fault = "scratch_enospc";
   const program_result r = run_program(dir, quick);
-  const std::string start = "Error, could not write the scratch file " + dir + "/nspr-largefile-check-";
-  const std::string end = "/scratch: " + program_strerror(ENOSPC) + "\n";
-  EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
-  ASSERT_GE(r.err.size(), end.size());
-  EXPECT_EQ(r.err.compare(r.err.size() - end.size(), end.size(), end), 0) << r.err;
+  expect_framed(r.err, "Error, could not write the scratch file " + dir + "/nspr-largefile-check-",
+                "/scratch: " + program_strerror(ENOSPC) + "\n");
   EXPECT_EQ(r.status, status_not_judged);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
@@ -583,12 +588,9 @@ TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
   options.args = {"--quick", "--all"};
   options.fault = "no_holes";
   const program_result r = run_program(dir, options);
-  const std::string start = "Error, will not make a scratch file in " + dir + "/: its file system (";
-  const std::string end = ") keeps no holes, so it would take all of its 5368709120 bytes; "
-                          "a run without --quick writes the test file once\n";
-  EXPECT_EQ(r.err.rfind(start, 0), 0u) << r.err;
-  EXPECT_GE(r.err.size(), end.size());
-  EXPECT_EQ(r.err.compare(r.err.size() - end.size(), end.size(), end), 0) << r.err;
+  expect_framed(r.err, "Error, will not make a scratch file in " + dir + "/: its file system (",
+                ") keeps no holes, so it would take all of its 5368709120 bytes; "
+                "a run without --quick writes the test file once\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, status_not_judged);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
