@@ -15,6 +15,8 @@ trap 'rm -rf "$work"' EXIT
 
 failures=0 passed=0
 fail() { echo "FAIL $triplet: $*"; failures=$((failures + 1)); }
+# (Each archive is checked in a subshell of its own, which says "ok" or
+# "FAIL" on its one output line; the counts are taken from those.)
 
 # A sparse complete test file: the pattern where the probes read.
 make_test_file() {
@@ -85,18 +87,30 @@ check_release() {
     shown="$given\\testlargefile.txt"
   fi
   # shellcheck disable=SC2046
-  out=$($(runner) "$program" "$given" </dev/null 2>"$work/err" | tr -d '\r')
+  out=$($(runner) "$program" "$given" </dev/null 2>"$work/$triplet.err" | tr -d '\r')
   status=$?
-  [ "$out" = "$(notice "$shown")" ] || { fail "its output was: $out $(cat "$work/err")"; return; }
+  [ "$out" = "$(notice "$shown")" ] || { fail "its output was: $out $(cat "$work/$triplet.err")"; return; }
   [ "$status" = 0 ] || { fail "its status was $status"; return; }
   rm -rf "$dir"
   echo "ok   $triplet"
-  passed=$((passed + 1))
 }
 
+# Every archive side by side; their lines in the table's order.
+triplets=()
 while IFS='|' read -r triplet target _ minimum runs; do
-  check_release
+  triplets+=("$triplet")
+  check_release >"$work/$triplet.said" 2>&1 &
 done < <(scripts/build-dist --table)
+wait
+for triplet in "${triplets[@]}"; do
+  cat "$work/$triplet.said"
+  if grep -q '^ok ' "$work/$triplet.said"; then
+    passed=$((passed + 1))
+  else
+    grep -q '^FAIL ' "$work/$triplet.said" || echo "FAIL $triplet: its check ended without a word"
+    failures=$((failures + 1))
+  fi
+done
 
 # Every package beside them, under its sum.
 for arch in $(scripts/build-deb --architectures); do

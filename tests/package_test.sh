@@ -8,7 +8,8 @@
 # manual page is found, and removing it leaves nothing behind: neither its
 # files nor the other architecture's libraries it pulled in. The package of
 # this machine's architecture also passes its autopkgtest (debian/tests) in
-# the root. The machine's packages are left as they were: the package
+# the root. Each package has a root of its own, and all are tested side by
+# side. The machine's packages are left as they were: the package
 # itself, installed here or not, and every foreign architecture's; a copy
 # installed here before the test is also shown to stay through a second run.
 # Usage: tests/package_test.sh PACKAGE.deb...
@@ -48,7 +49,8 @@ cleanup() {
   [ -z "$root" ] || "${sudo[@]}" rm -rf "$root"
   [ -z "$installed_here" ] || "${apt_here[@]}" remove "$name" >/dev/null || true
 }
-trap cleanup EXIT
+logs=""
+trap 'cleanup; [ -z "$logs" ] || rm -rf "$logs"' EXIT
 in_root() { "$top/scripts/in-root" "$root" "$@"; }
 apt_in_root=(in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o Dpkg::Use-Pty=0)
 
@@ -151,22 +153,38 @@ autopkgtest_passes() {
   echo "package test: the autopkgtest of $(basename "$deb") passed"
 }
 
-# Each release's packages in a root of that release; the native package's
-# autopkgtest in its own.
-mapfile -t suites < <(for deb in "${debs[@]}"; do suite_of "$(dpkg-deb -f "$deb" Architecture)"; done | sort -u)
-for suite in "${suites[@]}"; do
-  these=()
+# The packages of the release of the package $1: those that share its root.
+release_mates() {
+  local suite deb
+  suite=$(suite_of "$(dpkg-deb -f "$1" Architecture)")
   for deb in "${debs[@]}"; do
-    [ "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" != "$suite" ] || these+=("$deb")
+    [ "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" != "$suite" ] || echo "$deb"
   done
-  open_root "$suite" "${these[@]}"
-  for deb in "${these[@]}"; do
-    check_package "$deb" "$suite"
-  done
-  for deb in "${these[@]}"; do
-    [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || autopkgtest_passes "$deb"
-  done
+}
+
+# One package's checks, and the native one's autopkgtest, in a root of its
+# own, unpacked from the root its release's packages share.
+test_package() {
+  local deb=$1 mates
+  mapfile -t mates < <(release_mates "$deb")
+  trap cleanup EXIT
+  open_root "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" "${mates[@]}"
+  check_package "$deb" "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")"
+  [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || autopkgtest_passes "$deb"
+}
+
+# Every package side by side, each with its output kept until it ends.
+logs=$(mktemp -d)
+pids=()
+for deb in "${debs[@]}"; do
+  (test_package "$deb") >"$logs/$(basename "$deb").log" 2>&1 & pids+=($!)
 done
+failed=0
+for i in "${!debs[@]}"; do
+  wait "${pids[$i]}" || failed=1
+  cat "$logs/$(basename "${debs[$i]}").log"
+done
+[ $failed = 0 ] || fail "not every package passed"
 [ "$(machine_packages)" = "$machine_before" ] ||
   fail "the machine's packages changed: $(diff <(echo "$machine_before") <(machine_packages))"
 

@@ -179,9 +179,7 @@ deb_builds_in_a_fresh_root() {
   local tarball root=$work/fresh-bookworm deb
   tarball=$(scripts/make-root bookworm amd64 apt make,git,ca-certificates) || return 1
   mkdir -p "$root" && "${sudo[@]}" tar -xf "$tarball" -C "$root" || return 1
-  "${sudo[@]}" mkdir -p "$root/src/tree"
-  tar -c --exclude=./.git --exclude='./build*' --exclude=./dist --exclude=./obj-\* . |
-    "${sudo[@]}" tar -x -C "$root/src/tree"
+  "${sudo[@]}" scripts/copy-tree "$root/src/tree"
   scripts/in-root "$root" sh -c 'cd /src/tree && make deb' >"$work/fresh-deb.log" 2>&1 ||
     { tail -n 20 "$work/fresh-deb.log"; return 1; }
   deb=$root/src/tree/dist/nspr-largefile-check_$(dpkg-parsechangelog -S Version)_amd64.deb
