@@ -15,11 +15,23 @@ BUILDS = $(addprefix build-,$(TARGETS))
 TESTS = $(addprefix test-,$(TARGETS))
 RUNS = $(addprefix run-,$(TARGETS))
 
+# Each real kernel is a row of kernels.txt, its suite test-kernel-<kernel>;
+# it waits for the suites of the targets whose programs run there, which
+# build them.
+KERNELS := $(shell scripts/kernels rows kernel)
+kernel_targets = $(shell scripts/kernels get $(1) runs | tr ' ' '\n' | \
+  sed -e 's/^[^=]*=//' -e 's/,.*//' | grep -vx native | sort -u)
+comma := ,
+space := $(subst ,, )
+KERNEL_TESTS = $(addprefix test-kernel-,$(KERNELS))
+KERNEL_SUITES = $(foreach k,$(KERNELS),test-kernel-$(k)$(if $(call kernel_targets,$(k)),:$(subst \
+  $(space),$(comma),$(addprefix test-,$(call kernel_targets,$(k))))))
+
 # The suites of `make test`, run side by side after the native one, started
-# in this order; a suite after a colon waits for the one it builds on. The
+# in this order; a suite after a colon waits for those it builds on. The
 # archives and the suites that use them are the longest chain: first.
 SUITES = test-dist test-deb:test-dist test-roots:test-dist $(TESTS) \
-  test-kernel-armhf:test-armhf test-filesystems
+  $(KERNEL_SUITES) test-filesystems
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
@@ -29,7 +41,7 @@ NATIVE ?= build
 DIST ?= dist
 
 .PHONY: run program check test room prepare build install deb dist clean \
-  $(BUILDS) $(RUNS) $(SUITE_NAMES)
+  $(BUILDS) $(RUNS) $(SUITE_NAMES) $(KERNEL_TESTS)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
 run: program
@@ -80,9 +92,10 @@ $(RUNS): run-%:
 $(TESTS): test-%: build-%
 	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
 
-# The armhf program under a real 32-bit ARM kernel, in qemu-system-arm.
-test-kernel-armhf: $(NATIVE) build-armhf
-	tests/kernel_armhf_test.sh build-armhf build
+# The programs under a real kernel, in qemu-system.
+$(foreach k,$(KERNELS),$(eval test-kernel-$(k): $$(NATIVE) $(addprefix build-,$(call kernel_targets,$(k)))))
+$(KERNEL_TESTS): test-kernel-%:
+	tests/kernel_test.sh $* build
 
 # The package is built without its tests: they write 5 GiB files. ARCH=
 # names another architecture to cross-build it for.

@@ -11,8 +11,9 @@ namespace {
 // measured here, in the order of the columns of call_rows. A build's row of
 // targets.txt names its column (verdicts), which reaches the runner as
 // --calls; the release archives' runs in Debian roots (tests/roots_test.sh)
-// take theirs from the same rows. Runs under a real 32-bit ARM kernel
-// (tests/kernel_armhf_test.sh) are held to debian_32bit and
+// take theirs from the same rows. Runs under the real kernels of
+// kernels.txt (tests/kernel_test.sh) take theirs from its rows; under a
+// 32-bit ARM kernel they are held to debian_32bit and
 // no_large_files_armhf: there, unlike under qemu-user, an NSPR without large
 // files cannot open a 5 GiB file. A 32-bit NSPR without large files makes a
 // 64-bit size out of a 32-bit one and whatever lies beside it, which differs

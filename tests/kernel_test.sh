@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# The programs under a real kernel of a row of kernels.txt, booted with
+# qemu-system, where qemu-user or this machine's kernel would serve their
+# system calls. The guest runs each of the row's runs (a program and an
+# NSPR) on an ext4 disk seeded with a complete (sparse) test file, and on
+# each of the row's own file systems, and brings the outputs back on a
+# second disk. The host runner then holds them to the same verdict table as
+# every other build: on ext4 and on the file systems that keep holes, the
+# run's verdict; on those whose largest file is below 5 GiB, their limit on
+# file size. A guest that does not reach its end mark fails, with what its
+# console showed; so does this script's own check of that rule.
+# Usage: tests/kernel_test.sh KERNEL HOST_BUILD
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+kernel=$1
+host_build=$(cd "$2" && pwd)
+
+# The kernels' own file systems: the package that makes them, how an empty
+# image is made (its path follows; "seeded" for one made from the folder
+# that ext4's is), its size in MiB (each disk's size tells it apart in the
+# guest), and what the runs give there: "verdict" (the run's own, as on
+# ext4, for --quick), "limit BYTES" (the largest file it holds: --quick
+# stops there) or "read-only" (the full run on the complete test file is
+# the run's verdict; --quick is refused).
+file_system_table='iso9660|xorriso|seeded|5300|read-only
+vfat|dosfstools|mkfs.vfat -F 32|8193|limit 4294967295
+minix|util-linux|mkfs.minix -3|1025|limit 2147483647
+udf|udftools|mkudffs --media-type=hd|8194|verdict
+f2fs|f2fs-tools|mkfs.f2fs -q|8195|verdict
+jfs|jfsutils|mkfs.jfs -q|8196|verdict
+nilfs2|nilfs-tools|mkfs.nilfs2 -q|8197|verdict'
+ext4_mib=16384
+results_sectors=131072  # 64 MiB
+row() { "$top/scripts/kernels" get "$kernel" "$1"; }
+file_system() { grep "^$1|" <<<"$file_system_table" | cut -d'|' -f"$2"; }
+
+arch=$(row arch)
+read -ra runs <<<"$(row runs)"
+read -ra file_systems <<<"$(row file_systems | sed 's/^-$//')"
+cases=(
+  "version --version"
+  "quick --quick"
+  "quick-all --quick --all"
+)
+tools=(e2fsprogs python3)
+for f in "${file_systems[@]}"; do tools+=("$(file_system "$f" 2)"); done
+"$top/scripts/install-deps" "${tools[@]}" || exit 1
+guest=$("$top/scripts/fetch-guest" "$kernel") || exit 1
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-kernel.XXXXXX")
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+# The folder of a build's program: build for the native one.
+build_dir() { [ "$1" = native ] && echo "$host_build" || echo "$top/build-$1"; }
+
+# The initramfs: busybox and the runtime, the modules, /init and its plan, and
+# each run's program beside its NSPR.
+stage_initramfs() {
+  local stage=$work/stage r folder build nspr libs
+  rm -rf "$stage"
+  cp -a "$guest/root" "$stage"
+  cp -a "$guest/modules" "$stage/modules"
+  cp "$top/tests/kernel_guest_init" "$stage/init"
+  mkdir -p "$stage/proc" "$stage/sys"
+  for r in "${runs[@]}"; do
+    folder=${r%%=*}
+    IFS=, read -r build nspr _ <<<"${r#*=}"
+    case $nspr in
+      build) libs=$(build_dir "$build") ;;
+      system) libs=$guest/root/usr/lib/$multiarch ;;
+      nolfs) libs=$("$top/scripts/build-nspr" "$("$top/scripts/targets" get "$build" triplet)" \
+                 CFLAGS=-D_PR_NO_LARGE_FILES)/lib || return 1 ;;
+    esac
+    mkdir -p "$stage/$folder"
+    cp "$(build_dir "$build")/nspr-largefile-check" "$libs"/lib{nspr4,plc4,plds4}.so "$stage/$folder/"
+  done
+}
+
+# The plan: every case of every run on every disk; the complete test file
+# lies in ext4's /tmp, where the full run is made.
+write_plan() {
+  local r c f
+  for r in "${runs[@]}"; do
+    for c in "${cases[@]}" "full"; do
+      set -- $c
+      echo "${r%%=*}/ext4/$1 ${r%%=*} /fs/ext4/tmp/ ${*:2}"
+    done
+    for f in "${file_systems[@]}"; do
+      if [ "$(file_system "$f" 3)" = seeded ]; then
+        for c in "${cases[@]}" full; do
+          set -- $c
+          echo "${r%%=*}/$f/$1 ${r%%=*} /fs/$f/tmp/ ${*:2}"
+        done
+        continue
+      fi
+      for c in "${cases[@]}"; do
+        set -- $c
+        echo "${r%%=*}/$f/$1 ${r%%=*} /fs/$f/ ${*:2}"
+      done
+    done
+  done
+}
+
+# The test disks, and qemu's options and the kernel's for them: ext4 holding
+# the complete test file in /tmp, and an empty one of each file system.
+make_disks() {
+  local f size
+  mkdir -p "$work/seed/tmp"
+  "$host_build/tests/sparse_test_file" "$work/seed/tmp/testlargefile.txt" &&
+    mkfs.ext4 -q -F -d "$work/seed" "$work/ext4.img" "${ext4_mib}M" || return 1
+  disk_args=() disks=$((ext4_mib * 2048)):ext4
+  add_disk ext4
+  for f in "${file_systems[@]}"; do
+    size=$(file_system "$f" 4)
+    if [ "$(file_system "$f" 3)" = seeded ]; then
+      # ISO 9660 level 3 holds a file of 5 GiB; the image is kept sparse.
+      xorriso -as mkisofs -quiet -iso-level 3 -o - "$work/seed" 2>"$work/$f.log" |
+        dd of="$work/$f.img" bs=1M conv=sparse status=none || { cat "$work/$f.log"; return 1; }
+      truncate -s "${size}M" "$work/$f.img"
+    else
+      truncate -s "${size}M" "$work/$f.img"
+      # shellcheck disable=SC2046 # the command's words
+      $(file_system "$f" 3) "$work/$f.img" >"$work/$f.log" 2>&1 </dev/null ||
+        { cat "$work/$f.log"; return 1; }
+    fi
+    disks+=,$((size * 2048)):$f
+    add_disk "$f"
+  done
+}
+add_disk() {
+  disk_args+=(-drive "file=$work/$1.img,format=raw,if=none,id=$1,snapshot=on"
+    -device "$(row disk),drive=$1")
+}
+
+# Boots the guest on the plan in the initramfs, with the kernel options given;
+# its outputs land in $work/results. Fails unless the end mark came.
+boot_guest() {
+  local qemu
+  read -ra qemu <<<"$(row qemu)"
+  rm -rf "$work/results" && mkdir "$work/results"
+  rm -f "$work/results.img" && truncate -s $((results_sectors * 512)) "$work/results.img"
+  timeout 600 "${qemu[@]}" -nodefaults -nic none -nographic -no-reboot \
+    -serial "file:$work/console" -kernel "$guest/vmlinuz" -initrd "$work/initrd" \
+    -append "console=$(row console) panic=-1 quiet results_sectors=$results_sectors disks=$disks $*" \
+    "${disk_args[@]}" \
+    -drive "file=$work/results.img,format=raw,if=none,id=results" \
+    -device "$(row disk),drive=results"
+  local status=$?
+  if ! grep -q '^nspr-largefile-check guest: all cases run' "$work/console"; then
+    echo "the guest did not finish (qemu's status $status); its console ended:"
+    tail -n 30 "$work/console"
+    return 1
+  fi
+  tar -xf "$work/results.img" -C "$work/results"
+}
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# The recorded runs of $1 (FOLDER/FILE_SYSTEM) held to the verdict table
+# with the runner's words $2.
+verdict_holds() {
+  local recorded=$work/results/$1 out
+  printf /%s/libnspr4.so "${1%%/*}" >"$recorded/library"
+  # shellcheck disable=SC2086 # the runner's words
+  out=$("$host_build/tests/check_run_tests" --gtest_filter='RecordedRun.*' $2 \
+    --recorded="$recorded" 2>&1)
+  if [ $? -ne 0 ] || ! grep -q '^\[  PASSED  \]' <<<"$out"; then
+    echo "$out"
+    return 1
+  fi
+}
+
+# The runs of $1 (FOLDER/FILE_SYSTEM) on a file system mounted read-only:
+# the full run is the verdict of the runner's words $2, and --quick is
+# refused, naming the file system's state.
+read_only_holds() {
+  local recorded=$work/results/$1 c out
+  out=$(verdict_holds "$1" "$2 --gtest_filter=RecordedRun.VersionNamesTheRecordedNspr:RecordedRun.RunOnACompleteFileIsItsBuildsVerdict") ||
+    { echo "$out"; return 1; }
+  for c in quick quick-all; do
+    [ "$(cat "$recorded/$c.status")" = 255 ] && grep -q 'Read-only file system' "$recorded/$c.err" ||
+      { echo "$c: status $(cat "$recorded/$c.status"), said: $(cat "$recorded/$c.out" "$recorded/$c.err")"; return 1; }
+  done
+}
+
+# The --quick runs of $1 (FOLDER/FILE_SYSTEM) stopped by the file system's
+# largest file, $2 bytes, before anything was made.
+limit_holds() {
+  local recorded=$work/results/$1 c line
+  line="Error, a limit on file size keeps a scratch file in /fs/${1#*/}/ below 5368709120 bytes: ${1#*/} holds no file larger than $2 bytes"
+  for c in quick quick-all; do
+    [ "$(cat "$recorded/$c.status")" = 1 ] && [ "$(cat "$recorded/$c.err")" = "$line" ] ||
+      { echo "$c: status $(cat "$recorded/$c.status"), said: $(cat "$recorded/$c.out" "$recorded/$c.err")"; return 1; }
+  done
+}
+
+check_results() {
+  local r folder kind words calls nspr_kind out f expected
+  [ "$(cat "$work/results/machine")" = "$(row machine)" ] ||
+    fail "the guest's machine is $(cat "$work/results/machine"), not $(row machine)"
+  for f in ext4 "${file_systems[@]}"; do
+    grep -qx "$f $f" "$work/results/file_systems" ||
+      fail "the $f disk was not mounted as $f: $(tr '\n' ' ' <"$work/results/file_systems")"
+  done
+  for r in "${runs[@]}"; do
+    folder=${r%%=*}
+    IFS=, read -r _ _ calls nspr_kind kind <<<"${r#*=}"
+    words="--calls=$calls --nspr=$nspr_kind"
+    if ! out=$(verdict_holds "$folder/ext4" "$words"); then
+      fail "$folder under the $kernel kernel on ext4:"
+      echo "$out"
+    elif [ "$kind" != - ] && ! out=$("$top/debian/tests/quick-checks" --match "$kind" \
+        "$work/results/$folder/ext4/quick-all.out" "$(cat "$work/results/$folder/ext4/quick-all.status")"); then
+      fail "$folder under the $kernel kernel, by the autopkgtest's table: $out"
+    else
+      echo "ok $folder under the $kernel kernel on ext4: $((${#cases[@]} + 1)) cases as its verdict"
+    fi
+    for f in "${file_systems[@]}"; do
+      expected=$(file_system "$f" 5)
+      case $expected in
+        verdict) out=$(verdict_holds "$folder/$f" "$words") ;;
+        read-only) out=$(read_only_holds "$folder/$f" "$words") ;;
+        limit\ *) out=$(limit_holds "$folder/$f" "${expected#limit }") ;;
+      esac || { fail "$folder under the $kernel kernel on $f ($expected):"; echo "$out"; continue; }
+      echo "ok $folder under the $kernel kernel on $f: $expected"
+    done
+  done
+}
+
+started=$SECONDS
+stage_initramfs && make_disks || exit 1
+write_plan >"$work/stage/plan"
+"$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
+if boot_guest; then
+  echo "the guest ran $(wc -l <"$work/stage/plan") cases in $((SECONDS - started)) s"
+  check_results
+else
+  fail "the guest run"
+fi
+
+# A guest that powers off before its end mark must fail the run, whatever
+# qemu's status says.
+echo "${runs[0]%%=*}/ext4/version ${runs[0]%%=*} /fs/ext4/tmp/ --version" >"$work/stage/plan"
+"$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
+if boot_guest stop_early=1 >/dev/null; then
+  fail "a guest that stopped before its end mark passed"
+else
+  echo "ok a guest that stops before its end mark fails the run"
+fi
+
+[ $failures -eq 0 ] && echo "kernel-$kernel: all passed" || echo "kernel-$kernel: $failures failed"
+[ $failures -eq 0 ]
