@@ -42,33 +42,59 @@ machine_packages() {
 }
 machine_before=$(machine_packages)
 
-root=""
+# Each test runs in a root unpacked once for the packages of its release,
+# through a layer of its own (scripts/in-root --layer): $root and $layer.
+roots=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-package.XXXXXX")
+root="" layer=""
 installed_here=""
 apt_here=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=600)
 cleanup() {
-  [ -z "$root" ] || "${sudo[@]}" rm -rf "$root"
+  [ -z "$layer" ] || "${sudo[@]}" rm -rf "$layer"
   [ -z "$installed_here" ] || "${apt_here[@]}" remove "$name" >/dev/null || true
 }
 logs=""
-trap 'cleanup; [ -z "$logs" ] || rm -rf "$logs"' EXIT
-in_root() { "$top/scripts/in-root" "$root" "$@"; }
+trap 'cleanup; [ -z "$logs" ] || rm -rf "$logs"; "${sudo[@]}" rm -rf "$roots"' EXIT
+in_root() { "$top/scripts/in-root" --layer "$layer" "$root" "$@"; }
+# What the test wrote into the root, or left there: in its layer.
+in_layer() { echo "$layer/upper$1"; }
 apt_in_root=(in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o Dpkg::Use-Pty=0)
 
-# A fresh root of release $1 for the packages that follow: this machine's
+# The root of release $1 for the packages that follow: this machine's
 # architecture with theirs as foreign ones, man-db, autopkgtest and, where
-# a package's program needs it, qemu-user.
-open_root() {
-  local suite=$1 architectures=$native packages=man-db,autopkgtest deb arch
+# a package's program needs it, qemu-user. It is unpacked once, and its
+# path printed.
+shared_root() {
+  local suite=$1 architectures=$native packages=man-db,autopkgtest deb arch dir
   shift
-  for deb in "$@"; do
+  for deb; do
     arch=$(dpkg-deb -f "$deb" Architecture)
     [[ ",$architectures," == *",$arch,"* ]] || architectures+=,$arch
     [ -n "$(runner_for "$arch")" ] || continue
     [[ $packages == *qemu-user* ]] || packages+=,qemu-user
   done
-  [ -z "$root" ] || "${sudo[@]}" rm -rf "$root"
-  root=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-package.XXXXXX")
-  "${sudo[@]}" tar -xf "$("$top/scripts/make-root" "$suite" "$architectures" apt "$packages")" -C "$root"
+  dir=$roots/$suite-${architectures//,/-}
+  if [ ! -d "$dir" ]; then
+    mkdir "$dir"
+    "${sudo[@]}" tar -xf "$("$top/scripts/make-root" "$suite" "$architectures" apt "$packages")" -C "$dir"
+  fi
+  echo "$dir"
+}
+
+# A fresh layer over the root of release $1 for the package $2, the root
+# that the packages after a "--" share (the package alone when there is
+# none). Only the package's architecture stays foreign, so that apt reads
+# no other architecture's lists.
+open_root() {
+  local suite=$1 deb=$2 other wanted
+  shift 2
+  [ $# -eq 0 ] || shift
+  root=$(shared_root "$suite" "${@:-$deb}")
+  [ -z "$layer" ] || "${sudo[@]}" rm -rf "$layer"
+  layer=$(mktemp -d "$roots/layer.XXXXXX")
+  wanted=$(dpkg-deb -f "$deb" Architecture)
+  for other in $(in_root dpkg --print-foreign-architectures); do
+    [ "$other" = "$wanted" ] || in_root dpkg --remove-architecture "$other"
+  done
   "${apt_in_root[@]}" update >/dev/null
 }
 
@@ -88,7 +114,7 @@ runner_for() {
 # The package's own contents, before it is installed anywhere.
 check_contents() {
   local deb=$1 arch=$2 unpacked needed
-  unpacked=$root/tmp/unpacked
+  unpacked=$layer/unpacked
   "${sudo[@]}" rm -rf "$unpacked"
   dpkg-deb -x "$deb" "$unpacked"
   needed=$(objdump -p "$unpacked/usr/bin/$name" | awk '/NEEDED/ { print $2 }')
@@ -131,7 +157,7 @@ check_package() {
   [ "$(in_root dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null)" != installed ] ||
     fail "$name is still installed"
   for f in $files; do
-    [ -d "$root$f" ] || [ ! -e "$root$f" ] || fail "$f is left behind"
+    [ -d "$(in_layer "$f")" ] || [ ! -e "$(in_layer "$f")" ] || fail "$f is left behind"
   done
   if [ ${#pulled_in[@]} -gt 0 ]; then
     "${apt_in_root[@]}" --allow-remove-essential purge "${pulled_in[@]}" >/dev/null 2>&1
@@ -143,10 +169,10 @@ check_package() {
 
 autopkgtest_passes() {
   local deb=$1 source=/tmp/autopkgtest-source
-  "${sudo[@]}" mkdir -p "$root$source"
-  "${sudo[@]}" cp -r "$top/debian" "$root$source/"
-  if ! in_root autopkgtest --quiet "$deb" "$source" -- null >"$root/tmp/autopkgtest.log" 2>&1; then
-    tail -n 30 "$root/tmp/autopkgtest.log" >&2
+  "${sudo[@]}" mkdir -p "$(in_layer "$source")"
+  "${sudo[@]}" cp -r "$top/debian" "$(in_layer "$source")/"
+  if ! in_root autopkgtest --quiet "$deb" "$source" -- null >"$layer/autopkgtest.log" 2>&1; then
+    tail -n 30 "$layer/autopkgtest.log" >&2
     fail "the autopkgtest of $(basename "$deb") failed"
   fi
   in_root dpkg -r "$name" >/dev/null
@@ -168,12 +194,17 @@ test_package() {
   local deb=$1 mates
   mapfile -t mates < <(release_mates "$deb")
   trap cleanup EXIT
-  open_root "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" "${mates[@]}"
+  open_root "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" "$deb" -- "${mates[@]}"
   check_package "$deb" "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")"
   [ "$(dpkg-deb -f "$deb" Architecture)" != "$native" ] || autopkgtest_passes "$deb"
 }
 
-# Every package side by side, each with its output kept until it ends.
+# Every package side by side, each with its output kept until it ends; the
+# roots they share are unpacked first.
+for deb in "${debs[@]}"; do
+  mapfile -t mates < <(release_mates "$deb")
+  shared_root "$(suite_of "$(dpkg-deb -f "$deb" Architecture)")" "${mates[@]}" >/dev/null
+done
 logs=$(mktemp -d)
 pids=()
 for deb in "${debs[@]}"; do
