@@ -29,9 +29,10 @@ KERNEL_SUITES = $(foreach k,$(KERNELS),test-kernel-$(k)$(if $(call kernel_target
 
 # The suites of `make test`, run side by side after the native one, started
 # in this order; a suite after a colon waits for those it builds on. The
-# archives and the suites that use them are the longest chain: first.
-SUITES = test-dist test-deb:test-dist test-roots:test-dist $(TESTS) \
-  $(KERNEL_SUITES) test-filesystems
+# archives and the suites that use them are the longest chain: first; then
+# the file systems', which writes its 5 GiB files one after another.
+SUITES = test-dist test-deb:test-dist test-roots:test-dist test-filesystems \
+  $(TESTS) $(KERNEL_SUITES)
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
