@@ -23,7 +23,9 @@ five_gib=5368709120
 # NTFS keep no modes, and their drivers show every directory as writable by
 # all, which the program refuses, unless given a umask, as desktops mount
 # them. IMG.lower and the like are directories beside the image, for the
-# overlays.
+# overlays. A share's server (start_sshd) runs from a Debian root of the
+# project's, on a port of loopback of its own, SSH_PORT, and is stopped by
+# its PID.
 cases=$(cat <<'CASES'
 ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
@@ -40,6 +42,7 @@ overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o l
 fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
 erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|read_only|read_only
 squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|read_only|no_mkdir
+sshfs|sshfs|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SSH_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
 CASES
 )
 
@@ -59,7 +62,7 @@ Should be 0x10"
 fusefat_stop="Writing stopped at 2.0 GiB of 5.0 GiB: Operation not permitted"
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-fs.XXXXXX")
-mounted="" loop=""
+mounted="" loop="" server=""
 # Each step is looked at anew, so that undoing again after an interruption
 # finishes what the first attempt left.
 undo() {
@@ -72,6 +75,13 @@ undo() {
     losetup -d "$loop"
   fi
   loop=""
+  # (unshare, the server's own process, ignores SIGTERM while it waits;
+  # killed, it kills the server inside.)
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
+    kill -KILL "$server"
+    wait "$server" 2>/dev/null
+  fi
+  server=""
 }
 trap 'undo; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
@@ -110,7 +120,35 @@ $3"
   return 1
 }
 
-words() { local w=$1; w=${w//IMG/$img}; w=${w//DEV/${loop:-$img}}; w=${w//DIR/$dir}; echo "${w//PATTERN/$work/pattern}"; }
+words() {
+  local w=$1
+  w=${w//IMG/$img}; w=${w//DEV/${loop:-$img}}; w=${w//DIR/$dir}; w=${w//SSH_PORT/${ssh_port:-}}
+  echo "${w//PATTERN/$work/pattern}"
+}
+
+# An sshd of the case's own, from a Debian root unpacked into $1, serving
+# its /srv on a free port of loopback (ssh_port) to the key in $1/ssh/key;
+# its PID is the server's. Ready once a login with the key works.
+start_sshd() {
+  local root=$1 tries=0
+  mkdir -p "$root"
+  tar -xf "$(scripts/make-root bookworm amd64 essential openssh-server)" -C "$root" || return 1
+  mkdir -p "$root/ssh" "$root/run/sshd" "$root/srv"
+  ssh-keygen -q -t ed25519 -N '' -f "$root/ssh/host_key" && ssh-keygen -q -t ed25519 -N '' -f "$root/ssh/key" &&
+    cp "$root/ssh/key.pub" "$root/ssh/authorized_keys" || return 1
+  ssh_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf '%s\n' "ListenAddress 127.0.0.1" "Port $ssh_port" "HostKey /ssh/host_key" \
+    "AuthorizedKeysFile /ssh/authorized_keys" "PermitRootLogin prohibit-password" \
+    "StrictModes no" "UsePAM no" "PidFile none" "Subsystem sftp internal-sftp" >"$root/ssh/sshd_config"
+  scripts/in-root "$root" /usr/sbin/sshd -D -e -f /ssh/sshd_config 2>"$work/sshd.log" &
+  server=$!
+  until ssh -q -o BatchMode=yes -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+      -i "$root/ssh/key" -p "$ssh_port" root@127.0.0.1 true </dev/null 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -le 100 ] && kill -0 "$server" 2>/dev/null || { cat "$work/sshd.log"; return 1; }
+    sleep 0.2
+  done
+}
 
 prepare_case() {
   img=$work/image dir=$work/mnt
