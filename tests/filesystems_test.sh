@@ -42,7 +42,7 @@ overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o l
 fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
 erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|read_only|read_only
 squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|read_only|no_mkdir
-sshfs|sshfs|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SSH_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
+sshfs|sshfs openssh-client|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SSH_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
 CASES
 )
 
