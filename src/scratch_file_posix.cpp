@@ -125,8 +125,11 @@ bool is_private_name(const std::string& name) {
 }
 
 // Empties the private directory, whose entries are all the run's or its
-// driver's, and removes it; a driver's hidden name may take a moment to go.
-// What stops it is the first entry that cannot be removed, if any.
+// driver's, and removes it; a driver's hidden name may take a moment to go,
+// and a share's client may call a file removed before its server has removed
+// it, and then refuse the directory that is still full with EIO (rclone's
+// SMB client does). What stops it is the first entry that cannot be removed,
+// if any.
 bool remove_private(int parent, int fd, const char* name) {
   int entry_error = 0;
   for (int tries = 0;; ++tries) {
@@ -135,7 +138,7 @@ bool remove_private(int parent, int fd, const char* name) {
         entry_error = errno;
     if (unlinkat(parent, name, AT_REMOVEDIR) == 0)
       return true;
-    if (errno != ENOTEMPTY || entry_error || tries == release_tries) {
+    if ((errno != ENOTEMPTY && errno != EIO) || entry_error || tries == release_tries) {
       errno = entry_error ? entry_error : errno;
       return false;
     }

@@ -328,13 +328,24 @@ int flock(int fd, int operation) {
   return real_flock(fd, operation);
 }
 
-// The scratch file cannot be removed through its directory either.
+// The scratch file cannot be removed through its directory either. Or, as
+// through rclone's SMB client, the first removal of the scratch file says
+// it is done while the server still has it, and a directory that is not
+// empty cannot be removed with EIO.
 int unlinkat(int dir, const char* name, int flags) {
   static auto real_unlinkat = real<int (*)(int, const char*, int)>("unlinkat");
+  static bool told_removed = false;
   const std::string path = name[0] == '/' ? name : file_of(dir) + "/" + name;
-  return fault_is("scratch_unlink_eperm") && names_scratch_file(path.c_str())
-             ? fail(EPERM)
-             : real_unlinkat(dir, name, flags);
+  if (fault_is("scratch_unlink_eperm") && names_scratch_file(path.c_str()))
+    return fail(EPERM);
+  if (fault_is("scratch_removed_late") && names_scratch_file(path.c_str()) && !told_removed) {
+    told_removed = true;
+    return 0;
+  }
+  const int result = real_unlinkat(dir, name, flags);
+  if (result != 0 && errno == ENOTEMPTY && fault_is("scratch_removed_late"))
+    return fail(EIO);
+  return result;
 }
 
 // No scratch file can be made: as on a read-only file system.

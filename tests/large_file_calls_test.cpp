@@ -529,6 +529,20 @@ TEST_F(CheckRun, ScratchThatCannotBeRemovedIsSaid) {
   remove_tree(dir + "/" + left[0]);
 }
 
+// A share whose client says a file is removed before its server has
+// removed it, and then refuses the full directory with EIO: the scratch goes
+// all the same, and nothing is said.
+TEST_F(CheckRun, ScratchRemovedLateOnAShareStillGoes) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options quick;
+  quick.args = {"--quick"};
+  quick.fault = "scratch_removed_late";
+  const program_result r = run_program(dir, quick);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, nspr_verdict_here().status);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
 // A scratch file whose regions find no room is said with the system's
 // words, and goes again.
 TEST_F(CheckRun, ScratchWithoutRoomIsSaidWithItsCause) {
