@@ -23,9 +23,10 @@ five_gib=5368709120
 # NTFS keep no modes, and their drivers show every directory as writable by
 # all, which the program refuses, unless given a umask, as desktops mount
 # them. IMG.lower and the like are directories beside the image, for the
-# overlays. A share's server (start_sshd) runs from a Debian root of the
-# project's, on a port of loopback of its own, SSH_PORT, and is stopped by
-# its PID.
+# overlays. A share's server (start_sshd, start_smbd) runs from a Debian
+# root of the project's, on a free port of loopback, SERVER_PORT, and is
+# stopped by its PID. rclone's SMB client without its cache can neither
+# write past a file's end nor set its length (cannot_size).
 cases=$(cat <<'CASES'
 ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
@@ -42,7 +43,8 @@ overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o l
 fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
 erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|read_only|read_only
 squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|read_only|no_mkdir
-sshfs|sshfs openssh-client|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SSH_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
+sshfs|sshfs openssh-client|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SERVER_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
+SMB through rclone|rclone|fuse|start_smbd IMG.root|rclone mount --config IMG.root/rclone.conf --vfs-cache-mode off --daemon smb:share DIR|fuse.rclone|passes|cannot_size
 CASES
 )
 
@@ -122,32 +124,75 @@ $3"
 
 words() {
   local w=$1
-  w=${w//IMG/$img}; w=${w//DEV/${loop:-$img}}; w=${w//DIR/$dir}; w=${w//SSH_PORT/${ssh_port:-}}
+  w=${w//IMG/$img}; w=${w//DEV/${loop:-$img}}; w=${w//DIR/$dir}; w=${w//SERVER_PORT/${server_port:-}}
   echo "${w//PATTERN/$work/pattern}"
 }
 
-# An sshd of the case's own, from a Debian root unpacked into $1, serving
-# its /srv on a free port of loopback (ssh_port) to the key in $1/ssh/key;
-# its PID is the server's. Ready once a login with the key works.
+# A Debian 12 root holding the packages $2 unpacked into $1 for a share's
+# server (and mount, for its /srv), and a free port of loopback for it
+# (server_port).
+server_root() {
+  mkdir -p "$1" && tar -xf "$(scripts/make-root bookworm amd64 essential "$2,mount")" -C "$1" || return 1
+  server_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+}
+
+# Runs the command after "--" in the root $1 as the case's server (its PID
+# is the server's), ready once the command before "--" succeeds. What it
+# serves, /srv, is a tmpfs of its own, mounted where only the server sees
+# it: on the machine's disk, other suites' writes beside it would change the
+# free space that the holes probe reads. The server has a session of its
+# own (Samba's processes signal their whole process group as they end), and
+# a standard input that stays open (smbd in the foreground ends at its end).
+serve() {
+  local root=$1 ready=() tries=0
+  shift
+  while [ "$1" != -- ]; do ready+=("$1"); shift; done
+  shift
+  scripts/in-root "$root" sh -c 'mount -t tmpfs -o size=12g tmpfs /srv && sleep infinity | setsid "$@"' sh "$@" \
+    >"$work/server.log" 2>&1 &
+  server=$!
+  until "${ready[@]}" </dev/null >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -le 100 ] && kill -0 "$server" 2>/dev/null || { cat "$work/server.log"; return 1; }
+    sleep 0.2
+  done
+}
+
+# An sshd of the case's own serving its /srv to the key in $1/ssh/key.
 start_sshd() {
-  local root=$1 tries=0
-  mkdir -p "$root"
-  tar -xf "$(scripts/make-root bookworm amd64 essential openssh-server)" -C "$root" || return 1
+  local root=$1
+  server_root "$root" openssh-server || return 1
   mkdir -p "$root/ssh" "$root/run/sshd" "$root/srv"
   ssh-keygen -q -t ed25519 -N '' -f "$root/ssh/host_key" && ssh-keygen -q -t ed25519 -N '' -f "$root/ssh/key" &&
     cp "$root/ssh/key.pub" "$root/ssh/authorized_keys" || return 1
-  ssh_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  printf '%s\n' "ListenAddress 127.0.0.1" "Port $ssh_port" "HostKey /ssh/host_key" \
+  printf '%s\n' "ListenAddress 127.0.0.1" "Port $server_port" "HostKey /ssh/host_key" \
     "AuthorizedKeysFile /ssh/authorized_keys" "PermitRootLogin prohibit-password" \
     "StrictModes no" "UsePAM no" "PidFile none" "Subsystem sftp internal-sftp" >"$root/ssh/sshd_config"
-  scripts/in-root "$root" /usr/sbin/sshd -D -e -f /ssh/sshd_config 2>"$work/sshd.log" &
-  server=$!
-  until ssh -q -o BatchMode=yes -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
-      -i "$root/ssh/key" -p "$ssh_port" root@127.0.0.1 true </dev/null 2>/dev/null; do
-    tries=$((tries + 1))
-    [ $tries -le 100 ] && kill -0 "$server" 2>/dev/null || { cat "$work/sshd.log"; return 1; }
-    sleep 0.2
-  done
+  serve "$root" ssh -q -o BatchMode=yes -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+    -i "$root/ssh/key" -p "$server_port" root@127.0.0.1 true -- /usr/sbin/sshd -D -e -f /ssh/sshd_config
+}
+
+# A Samba of the case's own sharing its /srv as "share" to root, with a
+# password of the case's own, and rclone's configuration for it in
+# $1/rclone.conf.
+start_smbd() {
+  local root=$1 password d
+  server_root "$root" samba || return 1
+  password=$(head -c 12 /dev/urandom | base64)
+  for d in private lock state cache pid log ncalrpc; do mkdir -p "$root/smb/$d"; done
+  mkdir -p "$root/srv" "$root/run/samba"
+  printf '%s\n' "[global]" "smb ports = $server_port" "interfaces = lo" "bind interfaces only = yes" \
+    "disable netbios = yes" "server role = standalone server" "load printers = no" \
+    "printcap name = /dev/null" "disable spoolss = yes" "log file = /smb/log/smbd.log" \
+    "private dir = /smb/private" "lock directory = /smb/lock" "state directory = /smb/state" \
+    "cache directory = /smb/cache" "pid directory = /smb/pid" "ncalrpc dir = /smb/ncalrpc" \
+    "[share]" "path = /srv" "read only = no" >"$root/smb/smb.conf"
+  printf '%s\n%s\n' "$password" "$password" |
+    scripts/in-root "$root" smbpasswd -c /smb/smb.conf -s -a root >/dev/null || return 1
+  printf '%s\n' "[smb]" "type = smb" "host = 127.0.0.1" "port = $server_port" "user = root" \
+    "pass = $(rclone --config "$root/rclone.conf" obscure "$password")" >"$root/rclone.conf"
+  serve "$root" bash -c "exec 3<>/dev/tcp/127.0.0.1/$server_port" -- \
+    /usr/sbin/smbd --foreground --no-process-group -s /smb/smb.conf
 }
 
 prepare_case() {
@@ -202,6 +247,10 @@ check_quick_once() {
     read_only)
       expect "--quick's errors" "$err" "Error, could not create a scratch file in $dir/: Read-only file system" &&
         expect "--quick's status" "$status" 255 ;;
+    cannot_size)  # the scratch file is made, but cannot be given its length
+      [[ $err == "Error, could not make the scratch file $dir/nspr-largefile-check-"*"/scratch $five_gib bytes long: Operation not permitted" ]] ||
+        { fail "--quick's errors: $err"; return 1; }
+      expect "--quick's status" "$status" 255 ;;
     no_mkdir)  # a read-only FUSE driver that makes no directory at all
       expect "--quick's errors" "$err" "Error, could not create a scratch file in $dir/: Function not implemented" &&
         expect "--quick's status" "$status" 255 ;;
