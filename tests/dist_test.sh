@@ -89,6 +89,9 @@ check_release() {
   # shellcheck disable=SC2046
   out=$($(runner) "$program" "$given" </dev/null 2>"$work/$triplet.err" | tr -d '\r')
   status=$?
+  # Wine's server writes the prefix's registry as it ends, a moment after
+  # the program: nothing may write into the work folder once it is removed.
+  [[ $triplet != *-mingw32 ]] || scripts/with-wine "$work/$target" wineserver --wait
   [ "$out" = "$(notice "$shown")" ] || { fail "its output was: $out $(cat "$work/$triplet.err")"; return; }
   [ "$status" = 0 ] || { fail "its status was $status"; return; }
   rm -rf "$dir"
