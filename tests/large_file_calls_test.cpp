@@ -529,20 +529,6 @@ TEST_F(CheckRun, ScratchThatCannotBeRemovedIsSaid) {
   remove_tree(dir + "/" + left[0]);
 }
 
-// A share whose client says a file is removed before its server has
-// removed it, and then refuses the full directory with EIO: the scratch goes
-// all the same, and nothing is said.
-TEST_F(CheckRun, ScratchRemovedLateOnAShareStillGoes) {
-  SKIP_UNLESS_POSIX_PROGRAM();
-  run_options quick;
-  quick.args = {"--quick"};
-  quick.fault = "scratch_removed_late";
-  const program_result r = run_program(dir, quick);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, nspr_verdict_here().status);
-  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
-}
-
 // A scratch file whose regions find no room is said with the system's
 // words, and goes again.
 TEST_F(CheckRun, ScratchWithoutRoomIsSaidWithItsCause) {
@@ -610,18 +596,24 @@ TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
-// A file system that keeps holes but tells a file's blocks from its length
-// (the kernel's cifs client, minix) is not refused: its free space shows that
-// the byte far into the scratch took no room.
-TEST_F(CheckRun, QuickTrustsTheFreeSpaceOverBlocksToldFromTheLength) {
+// File systems whose quirks --quick passes through, saying nothing and
+// leaving nothing: one that keeps holes but tells a file's blocks from its
+// length (the kernel's cifs client, minix), whose free space shows that the
+// byte far into the scratch took no room; and a share whose client says a
+// file is removed before its server has removed it, and then refuses the
+// full directory with EIO (rclone's SMB client).
+TEST_F(CheckRun, QuickPassesThroughFileSystemQuirks) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  run_options options;
-  options.args = {"--quick"};
-  options.fault = "blocks_from_length";
-  const program_result r = run_program(dir, options);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, nspr_verdict_here().status);
-  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  for (const char* fault : {"blocks_from_length", "scratch_removed_late"}) {
+    SCOPED_TRACE(fault);
+    run_options options;
+    options.args = {"--quick"};
+    options.fault = fault;
+    const program_result r = run_program(dir, options);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, nspr_verdict_here().status);
+    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  }
 }
 
 // A signal the program was started with ignored, as nohup leaves SIGHUP,
