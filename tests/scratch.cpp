@@ -1,6 +1,8 @@
 #include "scratch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,14 @@ std::ostream& operator<<(std::ostream& out, const file_state& s) {
 }
 
 file_state state_of(const std::string& path) {
+  // Synced first: a file system that allocates as it writes back (ext4's
+  // delayed allocation) may add an extent block to a fixture's count once its
+  // bytes reach the disk, whenever that is on a busy machine.
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
   struct stat st;
   if (stat(path.c_str(), &st) != 0)
     return file_state{0, 0, 0, 0, 0};
