@@ -91,12 +91,20 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
                   (answer == at ? ", though it answered " + hex_text(answer) : ""));
   if (answer != at)
     return failed("answered " + hex_text(answer));
-  unsigned char byte = 0;
   const std::vector<char> held = file_bytes(s, at, 1);
-  if (PR_Read(fd, &byte, 1) != 1 || held.size() != 1 ||
-      byte != static_cast<unsigned char>(held[0]))
+  if (held.size() != 1)
+    return unjudged("the byte there could not be read without NSPR: " +
+                    os_error_text(last_os_error()));
+  unsigned char byte = 0;
+  const PRInt32 got = PR_Read(fd, &byte, 1);
+  if (got < 0)
+    return refused("PR_Read there ");
+  if (got == 0)
+    return failed("read nothing there, where the file holds " +
+                  hex_text(static_cast<unsigned char>(held[0])));
+  if (byte != static_cast<unsigned char>(held[0]))
     return failed("read " + hex_text(byte) + " there, where the file holds " +
-                  (held.empty() ? "nothing" : hex_text(static_cast<unsigned char>(held[0]))));
+                  hex_text(static_cast<unsigned char>(held[0])));
   return passed();
 }
 

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -46,7 +47,8 @@ bool ends_by_default(int sig) {
 // functions: everything is made and removed relative to the directory used,
 // held open, so that no removal looks a path up from the top again.
 int dir_fd = -1;          // the directory used
-int private_fd = -1;      // the scratch's own directory in it, locked
+int private_fd = -1;      // the scratch's own directory in it
+bool private_locked = false;  // whether its file system gave it its lock
 char private_name[64];    // its name there
 // Closed first: a FUSE driver keeps an open file that is removed under a
 // hidden name, and its directory would not be empty.
@@ -146,6 +148,15 @@ bool remove_private(int parent, int fd, const char* name) {
   }
 }
 
+// Whether the file system under fd enforces a file's locks on every other
+// open of it, NSPR's included: the kernel's cifs client makes flock an SMB
+// byte-range lock, which SMB 2 and later enforce.
+bool locks_are_enforced(int fd) {
+  const long cifs_magic = 0xFF534D42, smb2_magic = 0xFE534D42;
+  struct statfs fs;
+  return fstatfs(fd, &fs) == 0 && (fs.f_type == cifs_magic || fs.f_type == smb2_magic);
+}
+
 // The scratch file in the private directory under fd, a regular file that no
 // run of an earlier version, which locked the file alone, holds.
 bool scratch_is_free(int fd) {
@@ -223,7 +234,8 @@ int make_private(int parent, char* name) {
     // looks left behind. Modes are set where the file system keeps them.
     if (fd >= 0)
       fchmod(fd, 0700);
-    if (fd >= 0 && (flock(fd, LOCK_EX) == 0 || !has_locks(errno)))
+    private_locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    if (private_locked || (fd >= 0 && !has_locks(errno)))
       return fd;
     const int error = errno;
     if (fd >= 0)
@@ -278,7 +290,10 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
     fd = openat(private_fd, file_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       fchmod(fd, 0600);
-      flock(fd, LOCK_EX);
+      // Its lock is for runs of earlier versions, which looked at the file
+      // alone; where it would shut NSPR out, the directory's lock says enough.
+      if (!(private_locked && locks_are_enforced(fd)))
+        flock(fd, LOCK_EX);
       to_close = fd;
       take_ending_signals();
     } else {

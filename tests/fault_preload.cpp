@@ -42,6 +42,10 @@
 //                 blocks are told from its length, and its file system
 //                 states no free space that could say otherwise
 //   scratch_enospc  writes to the scratch file find no room
+//   smb_locks     the scratch file lies on SMB 2 as the kernel's cifs client
+//                 mounts it: its file system's magic is SMB 2's, and a lock
+//                 taken on it with flock refuses with EACCES every read and
+//                 write through any other descriptor of it
 // Calls on other files, standard output among them, pass through untouched.
 //
 // The lie_ faults make one of NSPR's own large-file calls lie, as a broken
@@ -77,6 +81,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -127,6 +132,19 @@ std::string file_of(int fd) {
 }
 
 bool is_test_file(int fd) { return names_test_file(file_of(fd).c_str()); }
+
+// The descriptor that holds the scratch file's lock, under smb_locks; -1
+// when none does.
+int scratch_locked_by = -1;
+
+// Whether fd is another descriptor of the scratch file, which its lock
+// shuts out.
+bool locked_out(int fd) {
+  if (scratch_locked_by < 0 || fd == scratch_locked_by)
+    return false;
+  const std::string locked = file_of(scratch_locked_by), file = file_of(fd);
+  return names_scratch_file(locked.c_str()) && file == locked;
+}
 
 // The file the probes read: the test file, or with --quick the scratch file.
 bool is_probed_file(int fd) {
@@ -237,6 +255,8 @@ PRStatus lying_size64(PRStatus status, PRFileInfo64* info, const char* cut_fault
 
 template <typename Off, typename F>
 ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset) {
+  if (locked_out(fd))
+    return fail(EACCES);
   if (fault_is("disk_eio_past_4g") && is_probed_file(fd) &&
       static_cast<std::int64_t>(offset) >= four_gib)
     return fail(EIO);
@@ -245,6 +265,8 @@ ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset) 
 
 template <typename Off, typename F>
 ssize_t faulty_pwrite(F real_pwrite, int fd, const void* buf, size_t count, Off offset) {
+  if (locked_out(fd))
+    return fail(EACCES);
   if (fault_is("scratch_enospc") && names_scratch_file(file_of(fd).c_str()))
     return fail(ENOSPC);
   return real_pwrite(fd, buf, count, offset);
@@ -253,6 +275,14 @@ ssize_t faulty_pwrite(F real_pwrite, int fd, const void* buf, size_t count, Off 
 // Without holes, the room a write takes is not told by the free space
 // either: the scratch's file system states none. With blocks told from the
 // length, the free space stays as it was, whatever else the disk does.
+template <typename S>
+int smb_statfs(int fd, int result, S* fs) {
+  const long smb2_magic = 0xFE534D42;
+  if (result == 0 && fault_is("smb_locks") && names_scratch_file(file_of(fd).c_str()))
+    fs->f_type = smb2_magic;
+  return result;
+}
+
 template <typename S>
 int scratch_statvfs(int fd, int result, S* fs) {
   if (result != 0 || !names_scratch_file(file_of(fd).c_str()))
@@ -314,10 +344,17 @@ FILE* fopen64(const char* path, const char* mode) {
 }
 #endif
 
-// The lock a run takes, on the scratch file or its own directory, comes late.
+// The lock a run takes, on the scratch file or its own directory, comes late;
+// or, on the scratch file, shuts out its other descriptors.
 int flock(int fd, int operation) {
   static auto real_flock = real<int (*)(int, int)>("flock");
   const std::string file = file_of(fd);
+  if (fault_is("smb_locks") && names_scratch_file(file.c_str())) {
+    const int result = real_flock(fd, operation);
+    if (result == 0)
+      scratch_locked_by = (operation & LOCK_UN) ? -1 : fd;
+    return result;
+  }
   const std::size_t slash = file.rfind('/');
   const bool private_dir = slash != std::string::npos &&
                            names_scratch_file((file + "/scratch").c_str());
@@ -364,6 +401,8 @@ int mkdirat(int dir, const char* name, mode_t mode) {
 
 ssize_t read(int fd, void* buf, size_t count) {
   static auto real_read = real<ssize_t (*)(int, void*, size_t)>("read");
+  if (locked_out(fd))
+    return fail(EACCES);
   if (is_probed_file(fd)) {
     if (fault_is("read_error") ||
         (fault_is("disk_eio_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib))
@@ -379,6 +418,23 @@ ssize_t read(int fd, void* buf, size_t count) {
   }
   return real_read(fd, buf, count);
 }
+
+ssize_t write(int fd, const void* buf, size_t count) {
+  static auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
+  return locked_out(fd) ? fail(EACCES) : real_write(fd, buf, count);
+}
+
+int fstatfs(int fd, struct statfs* fs) {
+  static auto real_call = real<int (*)(int, struct statfs*)>("fstatfs");
+  return smb_statfs(fd, real_call(fd, fs), fs);
+}
+
+#ifdef __GLIBC__
+int fstatfs64(int fd, struct statfs64* fs) {
+  static auto real_call = real<int (*)(int, struct statfs64*)>("fstatfs64");
+  return smb_statfs(fd, real_call(fd, fs), fs);
+}
+#endif
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
   static auto real_pwrite = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");

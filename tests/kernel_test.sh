@@ -21,14 +21,25 @@ host_build=$(cd "$2" && pwd)
 # guest), and what the runs give there: "verdict" (the run's own, as on
 # ext4, for --quick), "limit BYTES" (the largest file it holds: --quick
 # stops there) or "read-only" (the full run on the complete test file is
-# the run's verdict; --quick is refused).
+# the run's verdict; --quick is refused). The shares are served by the
+# guest's own kernel NFS server and Samba, from a Debian root on the ext4
+# disk, each from a folder of its own holding a complete test file in tmp/,
+# and mounted by the kernel's clients on loopback with the type and options
+# given; "refused" is a share that cannot be mounted there at all (Debian
+# 12's nfsd serves no NFSv2).
 file_system_table='iso9660|xorriso|seeded|5300|read-only
 vfat|dosfstools|mkfs.vfat -F 32|8193|limit 4294967295
 minix|util-linux|mkfs.minix -3|1025|limit 2147483647
 udf|udftools|mkudffs --media-type=hd|8194|verdict
 f2fs|f2fs-tools|mkfs.f2fs -q|8195|verdict
 jfs|jfsutils|mkfs.jfs -q|8196|verdict
-nilfs2|nilfs-tools|mkfs.nilfs2 -q|8197|verdict'
+nilfs2|nilfs-tools|mkfs.nilfs2 -q|8197|verdict
+nfs3|-|share nfs vers=3|-|verdict
+nfs4.2|-|share nfs4 vers=4.2|-|verdict
+nfs2|-|share nfs vers=2|-|refused
+cifs3.1.1|-|share cifs vers=3.1.1|-|verdict
+cifs2.0|-|share cifs vers=2.0|-|verdict
+cifs1.0|-|share cifs vers=1.0|-|verdict'
 ext4_mib=16384
 results_sectors=131072  # 64 MiB
 row() { "$top/scripts/kernels" get "$kernel" "$1"; }
@@ -43,7 +54,9 @@ cases=(
   "quick-all --quick --all"
 )
 tools=(e2fsprogs python3)
-for f in "${file_systems[@]}"; do tools+=("$(file_system "$f" 2)"); done
+for f in "${file_systems[@]}"; do
+  [ "$(file_system "$f" 2)" = - ] || tools+=("$(file_system "$f" 2)")
+done
 "$top/scripts/install-deps" "${tools[@]}" || exit 1
 guest=$("$top/scripts/fetch-guest" "$kernel") || exit 1
 multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
@@ -77,8 +90,9 @@ stage_initramfs() {
   done
 }
 
-# The plan: every case of every run on every disk; the complete test file
-# lies in ext4's /tmp, where the full run is made.
+# The plan: every case of every run on every disk and share; the complete
+# test file lies in ext4's /tmp, where the full run is made, and in each
+# share's.
 write_plan() {
   local r c f
   for r in "${runs[@]}"; do
@@ -87,7 +101,8 @@ write_plan() {
       echo "${r%%=*}/ext4/$1 ${r%%=*} /fs/ext4/tmp/ ${*:2}"
     done
     for f in "${file_systems[@]}"; do
-      if [ "$(file_system "$f" 3)" = seeded ]; then
+      [ "$(file_system "$f" 5)" != refused ] || continue
+      if [[ $(file_system "$f" 3) == seeded || $(file_system "$f" 3) == share\ * ]]; then
         for c in "${cases[@]}" full; do
           set -- $c
           echo "${r%%=*}/$f/$1 ${r%%=*} /fs/$f/tmp/ ${*:2}"
@@ -103,19 +118,23 @@ write_plan() {
 }
 
 # The test disks, and qemu's options and the kernel's for them: ext4 holding
-# the complete test file in /tmp, and an empty one of each file system.
+# the complete test file in /tmp (and the shares' server root), and an empty
+# one of each file system.
 make_disks() {
   local f size
   mkdir -p "$work/seed/tmp"
   "$host_build/tests/sparse_test_file" "$work/seed/tmp/testlargefile.txt" &&
-    mkfs.ext4 -q -F -d "$work/seed" "$work/ext4.img" "${ext4_mib}M" || return 1
+    seed_shares && mkfs.ext4 -q -F -d "$work/seed" "$work/ext4.img" "${ext4_mib}M" || return 1
   disk_args=() disks=$((ext4_mib * 2048)):ext4
   add_disk ext4
   for f in "${file_systems[@]}"; do
     size=$(file_system "$f" 4)
+    [[ $(file_system "$f" 3) != share\ * ]] || continue
     if [ "$(file_system "$f" 3)" = seeded ]; then
-      # ISO 9660 level 3 holds a file of 5 GiB; the image is kept sparse.
-      xorriso -as mkisofs -quiet -iso-level 3 -o - "$work/seed" 2>"$work/$f.log" |
+      # ISO 9660 level 3 holds a file of 5 GiB; the image is kept sparse. Its
+      # tmp is a folder of its own: ext4's may be sticky, which it would lose.
+      mkdir -p "$work/iso/tmp" && ln -f "$work/seed/tmp/testlargefile.txt" "$work/iso/tmp/" &&
+        xorriso -as mkisofs -quiet -iso-level 3 -o - "$work/iso" 2>"$work/$f.log" |
         dd of="$work/$f.img" bs=1M conv=sparse status=none || { cat "$work/$f.log"; return 1; }
       truncate -s "${size}M" "$work/$f.img"
     else
@@ -127,6 +146,44 @@ make_disks() {
     disks+=,$((size * 2048)):$f
     add_disk "$f"
   done
+}
+# Where the row has shares: Debian 12's NFS server and Samba unpacked into
+# ext4's folder, each share's folder with its complete test file, the
+# servers' configurations, and the initramfs's list of the mounts.
+seed_shares() {
+  local f how type options fsid=0 smb_shares=()
+  : >"$work/stage/shares"
+  for f in "${file_systems[@]}"; do
+    read -r how type options <<<"$(file_system "$f" 3)"
+    [ "$how" = share ] || continue
+    [ -s "$work/stage/shares" ] || unpack_server_root || return 1
+    mkdir -p "$work/seed/srv/$f/tmp"
+    cp --sparse=always "$work/seed/tmp/testlargefile.txt" "$work/seed/srv/$f/tmp/"
+    case $type in
+      nfs*)
+        fsid=$((fsid + 1))
+        echo "/srv/$f 127.0.0.1(rw,no_root_squash,no_subtree_check,fsid=$fsid)" >>"$work/seed/etc/exports"
+        echo "$f $type 127.0.0.1:/srv/$f $options" >>"$work/stage/shares" ;;
+      cifs)
+        smb_shares+=("[$f]" "path = /srv/$f" "read only = no")
+        echo "$f $type //127.0.0.1/$f $options,credentials=/smb/credentials" >>"$work/stage/shares" ;;
+    esac
+  done
+  [ -s "$work/stage/shares" ] || return 0
+  printf '%s\n' "[global]" "interfaces = lo" "bind interfaces only = yes" "disable netbios = yes" \
+    "smb ports = 445" "server role = standalone server" "server min protocol = NT1" \
+    "load printers = no" "printcap name = /dev/null" "disable spoolss = yes" \
+    "log file = /smb/log/smbd.log" "private dir = /smb/private" "lock directory = /smb/lock" \
+    "state directory = /smb/state" "cache directory = /smb/cache" "pid directory = /smb/pid" \
+    "ncalrpc dir = /smb/ncalrpc" "${smb_shares[@]}" >"$work/seed/smb/smb.conf"
+  cp "$top/tests/kernel_guest_serve" "$work/seed/serve"
+}
+unpack_server_root() {
+  local root d
+  root=$("$top/scripts/make-root" bookworm "$arch" essential nfs-kernel-server,samba,cifs-utils,mount) &&
+    tar -xf "$root" -C "$work/seed" --exclude='./dev/*' || return 1
+  : >"$work/seed/etc/exports"
+  for d in private lock state cache pid log ncalrpc; do mkdir -p "$work/seed/smb/$d"; done
 }
 add_disk() {
   disk_args+=(-drive "file=$work/$1.img,format=raw,if=none,id=$1,snapshot=on"
@@ -196,13 +253,27 @@ limit_holds() {
   done
 }
 
+# Whether the guest mounted $1 as the table asks: a disk as its file system,
+# a share with its type and version, a refused share not at all.
+mounted_as_asked() {
+  local how type options seen
+  read -r how type options <<<"$(file_system "$1" 3)"
+  seen=$(grep "^$1 " "$work/results/file_systems" | cut -d' ' -f2-)
+  if [ "$(file_system "$1" 5)" = refused ]; then
+    [[ $seen == refused:* ]] && echo "ok $1 cannot be mounted under the $kernel kernel: ${seen#refused: }"
+  elif [ "$how" = share ]; then
+    [[ $seen == "$type "* && ,${seen#* }, == *,$options,* ]]
+  else
+    [ "$seen" = "$1" ]
+  fi
+}
+
 check_results() {
   local r folder kind words calls nspr_kind out f expected
   [ "$(cat "$work/results/machine")" = "$(row machine)" ] ||
     fail "the guest's machine is $(cat "$work/results/machine"), not $(row machine)"
   for f in ext4 "${file_systems[@]}"; do
-    grep -qx "$f $f" "$work/results/file_systems" ||
-      fail "the $f disk was not mounted as $f: $(tr '\n' ' ' <"$work/results/file_systems")"
+    mounted_as_asked "$f" || fail "$f was not mounted as asked: $(tr '\n' ' ' <"$work/results/file_systems")"
   done
   for r in "${runs[@]}"; do
     folder=${r%%=*}
@@ -220,6 +291,7 @@ check_results() {
     for f in "${file_systems[@]}"; do
       expected=$(file_system "$f" 5)
       case $expected in
+        refused) continue ;;
         verdict) out=$(verdict_holds "$folder/$f" "$words") ;;
         read-only) out=$(read_only_holds "$folder/$f" "$words") ;;
         limit\ *) out=$(limit_holds "$folder/$f" "${expected#limit }") ;;
@@ -242,6 +314,7 @@ fi
 
 # A guest that powers off before its end mark must fail the run, whatever
 # qemu's status says.
+rm -f "$work/stage/shares"
 echo "${runs[0]%%=*}/ext4/version ${runs[0]%%=*} /fs/ext4/tmp/ --version" >"$work/stage/plan"
 "$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
 if boot_guest stop_early=1 >/dev/null; then

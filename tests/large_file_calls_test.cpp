@@ -6,6 +6,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,6 +130,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<lie_case>& info) {
       return std::string(info.param.fault);
     });
+
+// A seek that landed where it should, whose byte there NSPR then cannot
+// read, fails on that read, in NSPR's words: it never claims to have read a
+// byte it did not.
+TEST_F(CheckRun, SeekWhoseLandingCannotBeReadSaysSo) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const int group = nspr_group();
+  ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
+  run_options options;
+  options.args = {"--quick", "--all"};
+  options.fault = "read_error";
+  const program_result r = run_program(dir, options);
+  std::istringstream expected(calls_output(group));
+  int seeks = 0;
+  for (std::string line; std::getline(expected, line);) {
+    if (line.rfind("ok PR_Seek64 ", 0) != 0)
+      continue;
+    ++seeks;
+    const std::string row = line.substr(3);
+    EXPECT_NE(r.out.find("\nFAIL " + row + ": PR_Read there refused (PR_IO_ERROR)\n"),
+              std::string::npos)
+        << row << "\n" << r.out;
+  }
+  if (seeks == 0)
+    GTEST_SKIP() << "this build's NSPR lands none of the seeks";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
 
 // One rule for the status: a failure proven on NSPR gives 1 whatever else
 // happened; otherwise a check that could not be judged gives 255. Calls that
@@ -601,18 +630,33 @@ TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
 // length (the kernel's cifs client, minix), whose free space shows that the
 // byte far into the scratch took no room; and a share whose client says a
 // file is removed before its server has removed it, and then refuses the
-// full directory with EIO (rclone's SMB client).
+// full directory with EIO (rclone's SMB client); and SMB 2 through the
+// kernel's client, where a lock on the scratch file would shut NSPR's own
+// descriptors of it out.
 TEST_F(CheckRun, QuickPassesThroughFileSystemQuirks) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  for (const char* fault : {"blocks_from_length", "scratch_removed_late"}) {
-    SCOPED_TRACE(fault);
-    run_options options;
-    options.args = {"--quick"};
-    options.fault = fault;
-    const program_result r = run_program(dir, options);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, nspr_verdict_here().status);
-    EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+  const int group = nspr_group();
+  ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
+  const nspr_verdict& probes = nspr_verdict_here();
+  for (const char* fault : {"blocks_from_length", "scratch_removed_late", "smb_locks"}) {
+    for (const bool all : {false, true}) {
+      SCOPED_TRACE(std::string(fault) + (all ? " --all" : ""));
+      run_options options;
+      options.args = {"--quick"};
+      if (all)
+        options.args.push_back("--all");
+      options.fault = fault;
+      const program_result r = run_program(dir, options);
+      EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
+                console_text(probes.reports + (all ? calls_output(group) : "")));
+      if (probes.opened) {
+        EXPECT_EQ(r.err, "");
+      } else {
+        EXPECT_EQ(r.err.rfind(console_text("Error, could not open "), 0), 0u) << r.err;
+      }
+      EXPECT_EQ(r.status, all ? 1 : probes.status);
+      EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+    }
   }
 }
 
