@@ -38,17 +38,21 @@ std::vector<std::string> scratch_left(const std::string& dir) {
   return left;
 }
 
-// The probes on a scratch file, and every call's verdict as this build's NSPR
-// gives it: a change in NSPR shows here as a failure.
-TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
+// --quick, then --quick --all, under fault where one is given: the probes on
+// a scratch file and every call's verdict as this build's NSPR gives them,
+// with nothing left and no test file made.
+void expect_quick_runs_are_the_builds(const std::string& dir, const std::string& path,
+                                      const char* fault = nullptr) {
   const int group = nspr_group();
   ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
   const nspr_verdict& probes = nspr_verdict_here();
   for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "--quick --all" : "--quick");
     run_options options;
     options.args = {"--quick"};
     if (all)
       options.args.push_back("--all");
+    options.fault = fault;
     const program_result r = run_program(dir, options);
     EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
               console_text(probes.reports + (all ? calls_output(group) : "")));
@@ -61,6 +65,11 @@ TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
     EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "a test file was made";
   }
+}
+
+// A change in NSPR shows here as a failure.
+TEST_F(CheckRun, VerdictOfAQuickRunWithAllCallsIsItsBuilds) {
+  expect_quick_runs_are_the_builds(dir, path);
 }
 
 // On the test file, --all adds the calls before the notice, and leaves the
@@ -635,28 +644,9 @@ TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
 // descriptors of it out.
 TEST_F(CheckRun, QuickPassesThroughFileSystemQuirks) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  const int group = nspr_group();
-  ASSERT_GE(group, 0) << "no column of verdicts named " << call_verdicts();
-  const nspr_verdict& probes = nspr_verdict_here();
   for (const char* fault : {"blocks_from_length", "scratch_removed_late", "smb_locks"}) {
-    for (const bool all : {false, true}) {
-      SCOPED_TRACE(std::string(fault) + (all ? " --all" : ""));
-      run_options options;
-      options.args = {"--quick"};
-      if (all)
-        options.args.push_back("--all");
-      options.fault = fault;
-      const program_result r = run_program(dir, options);
-      EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
-                console_text(probes.reports + (all ? calls_output(group) : "")));
-      if (probes.opened) {
-        EXPECT_EQ(r.err, "");
-      } else {
-        EXPECT_EQ(r.err.rfind(console_text("Error, could not open "), 0), 0u) << r.err;
-      }
-      EXPECT_EQ(r.status, all ? 1 : probes.status);
-      EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
-    }
+    SCOPED_TRACE(fault);
+    expect_quick_runs_are_the_builds(dir, path, fault);
   }
 }
 
