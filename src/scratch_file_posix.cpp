@@ -152,9 +152,13 @@ bool remove_private(int parent, int fd, const char* name) {
 // open of it, NSPR's included: the kernel's cifs client makes flock an SMB
 // byte-range lock, which SMB 2 and later enforce.
 bool locks_are_enforced(int fd) {
-  const long cifs_magic = 0xFF534D42, smb2_magic = 0xFE534D42;
+  const std::uint32_t cifs_magic = 0xFF534D42, smb2_magic = 0xFE534D42;
   struct statfs fs;
-  return fstatfs(fd, &fs) == 0 && (fs.f_type == cifs_magic || fs.f_type == smb2_magic);
+  if (fstatfs(fd, &fs) != 0)
+    return false;
+  // (A 32-bit system's f_type is a signed int.)
+  const std::uint32_t type = static_cast<std::uint32_t>(fs.f_type);
+  return type == cifs_magic || type == smb2_magic;
 }
 
 // The scratch file in the private directory under fd, a regular file that no

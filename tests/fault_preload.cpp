@@ -272,17 +272,18 @@ ssize_t faulty_pwrite(F real_pwrite, int fd, const void* buf, size_t count, Off 
   return real_pwrite(fd, buf, count, offset);
 }
 
-// Without holes, the room a write takes is not told by the free space
-// either: the scratch's file system states none. With blocks told from the
-// length, the free space stays as it was, whatever else the disk does.
+// Under smb_locks, the scratch file's file system is SMB 2.
 template <typename S>
 int smb_statfs(int fd, int result, S* fs) {
-  const long smb2_magic = 0xFE534D42;
+  const std::uint32_t smb2_magic = 0xFE534D42;
   if (result == 0 && fault_is("smb_locks") && names_scratch_file(file_of(fd).c_str()))
-    fs->f_type = smb2_magic;
+    fs->f_type = static_cast<decltype(fs->f_type)>(smb2_magic);
   return result;
 }
 
+// Without holes, the room a write takes is not told by the free space
+// either: the scratch's file system states none. With blocks told from the
+// length, the free space stays as it was, whatever else the disk does.
 template <typename S>
 int scratch_statvfs(int fd, int result, S* fs) {
   if (result != 0 || !names_scratch_file(file_of(fd).c_str()))

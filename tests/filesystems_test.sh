@@ -176,17 +176,11 @@ start_sshd() {
 # password of the case's own, and rclone's configuration for it in
 # $1/rclone.conf.
 start_smbd() {
-  local root=$1 password d
+  local root=$1 password
   server_root "$root" samba || return 1
   password=$(head -c 12 /dev/urandom | base64)
-  for d in private lock state cache pid log ncalrpc; do mkdir -p "$root/smb/$d"; done
   mkdir -p "$root/srv" "$root/run/samba"
-  printf '%s\n' "[global]" "smb ports = $server_port" "interfaces = lo" "bind interfaces only = yes" \
-    "disable netbios = yes" "server role = standalone server" "load printers = no" \
-    "printcap name = /dev/null" "disable spoolss = yes" "log file = /smb/log/smbd.log" \
-    "private dir = /smb/private" "lock directory = /smb/lock" "state directory = /smb/state" \
-    "cache directory = /smb/cache" "pid directory = /smb/pid" "ncalrpc dir = /smb/ncalrpc" \
-    "[share]" "path = /srv" "read only = no" >"$root/smb/smb.conf"
+  tests/samba_conf "$root" "$server_port" "[share]" "path = /srv" "read only = no" || return 1
   printf '%s\n%s\n' "$password" "$password" |
     scripts/in-root "$root" smbpasswd -c /smb/smb.conf -s -a root >/dev/null || return 1
   printf '%s\n' "[smb]" "type = smb" "host = 127.0.0.1" "port = $server_port" "user = root" \

@@ -44,6 +44,7 @@ ext4_mib=16384
 results_sectors=131072  # 64 MiB
 row() { "$top/scripts/kernels" get "$kernel" "$1"; }
 file_system() { grep "^$1|" <<<"$file_system_table" | cut -d'|' -f"$2"; }
+is_share() { [[ $(file_system "$1" 3) == share\ * ]]; }
 
 arch=$(row arch)
 read -ra runs <<<"$(row runs)"
@@ -94,26 +95,28 @@ stage_initramfs() {
 # test file lies in ext4's /tmp, where the full run is made, and in each
 # share's.
 write_plan() {
-  local r c f
+  local r f
   for r in "${runs[@]}"; do
-    for c in "${cases[@]}" "full"; do
-      set -- $c
-      echo "${r%%=*}/ext4/$1 ${r%%=*} /fs/ext4/tmp/ ${*:2}"
-    done
+    plan_of "${r%%=*}" ext4 /fs/ext4/tmp/ "${cases[@]}" full
     for f in "${file_systems[@]}"; do
-      [ "$(file_system "$f" 5)" != refused ] || continue
-      if [[ $(file_system "$f" 3) == seeded || $(file_system "$f" 3) == share\ * ]]; then
-        for c in "${cases[@]}" full; do
-          set -- $c
-          echo "${r%%=*}/$f/$1 ${r%%=*} /fs/$f/tmp/ ${*:2}"
-        done
+      if [ "$(file_system "$f" 5)" = refused ]; then
         continue
+      elif is_share "$f" || [ "$(file_system "$f" 3)" = seeded ]; then
+        plan_of "${r%%=*}" "$f" "/fs/$f/tmp/" "${cases[@]}" full
+      else
+        plan_of "${r%%=*}" "$f" "/fs/$f/" "${cases[@]}"
       fi
-      for c in "${cases[@]}"; do
-        set -- $c
-        echo "${r%%=*}/$f/$1 ${r%%=*} /fs/$f/ ${*:2}"
-      done
     done
+  done
+}
+# The plan's lines of run $1 on file system $2 with the temporary directory
+# $3, one for each case after them.
+plan_of() {
+  local run=$1 f=$2 tmp=$3 c name args
+  shift 3
+  for c in "$@"; do
+    read -r name args <<<"$c"
+    echo "$run/$f/$name $run $tmp${args:+ $args}"
   done
 }
 
@@ -129,7 +132,7 @@ make_disks() {
   add_disk ext4
   for f in "${file_systems[@]}"; do
     size=$(file_system "$f" 4)
-    [[ $(file_system "$f" 3) != share\ * ]] || continue
+    ! is_share "$f" || continue
     if [ "$(file_system "$f" 3)" = seeded ]; then
       # ISO 9660 level 3 holds a file of 5 GiB; the image is kept sparse. Its
       # tmp is a folder of its own: ext4's may be sticky, which it would lose.
@@ -151,11 +154,11 @@ make_disks() {
 # ext4's folder, each share's folder with its complete test file, the
 # servers' configurations, and the initramfs's list of the mounts.
 seed_shares() {
-  local f how type options fsid=0 smb_shares=()
+  local f type options fsid=0 smb_shares=()
   : >"$work/stage/shares"
   for f in "${file_systems[@]}"; do
-    read -r how type options <<<"$(file_system "$f" 3)"
-    [ "$how" = share ] || continue
+    is_share "$f" || continue
+    read -r _ type options <<<"$(file_system "$f" 3)"
     [ -s "$work/stage/shares" ] || unpack_server_root || return 1
     mkdir -p "$work/seed/srv/$f/tmp"
     cp --sparse=always "$work/seed/tmp/testlargefile.txt" "$work/seed/srv/$f/tmp/"
@@ -170,20 +173,14 @@ seed_shares() {
     esac
   done
   [ -s "$work/stage/shares" ] || return 0
-  printf '%s\n' "[global]" "interfaces = lo" "bind interfaces only = yes" "disable netbios = yes" \
-    "smb ports = 445" "server role = standalone server" "server min protocol = NT1" \
-    "load printers = no" "printcap name = /dev/null" "disable spoolss = yes" \
-    "log file = /smb/log/smbd.log" "private dir = /smb/private" "lock directory = /smb/lock" \
-    "state directory = /smb/state" "cache directory = /smb/cache" "pid directory = /smb/pid" \
-    "ncalrpc dir = /smb/ncalrpc" "${smb_shares[@]}" >"$work/seed/smb/smb.conf"
-  cp "$top/tests/kernel_guest_serve" "$work/seed/serve"
+  "$top/tests/samba_conf" "$work/seed" 445 "${smb_shares[@]}" &&
+    cp "$top/tests/kernel_guest_serve" "$work/seed/serve"
 }
 unpack_server_root() {
-  local root d
+  local root
   root=$("$top/scripts/make-root" bookworm "$arch" essential nfs-kernel-server,samba,cifs-utils,mount) &&
     tar -xf "$root" -C "$work/seed" --exclude='./dev/*' || return 1
   : >"$work/seed/etc/exports"
-  for d in private lock state cache pid log ncalrpc; do mkdir -p "$work/seed/smb/$d"; done
 }
 add_disk() {
   disk_args+=(-drive "file=$work/$1.img,format=raw,if=none,id=$1,snapshot=on"
@@ -256,12 +253,12 @@ limit_holds() {
 # Whether the guest mounted $1 as the table asks: a disk as its file system,
 # a share with its type and version, a refused share not at all.
 mounted_as_asked() {
-  local how type options seen
-  read -r how type options <<<"$(file_system "$1" 3)"
+  local type options seen
+  read -r _ type options <<<"$(file_system "$1" 3)"
   seen=$(grep "^$1 " "$work/results/file_systems" | cut -d' ' -f2-)
   if [ "$(file_system "$1" 5)" = refused ]; then
     [[ $seen == refused:* ]] && echo "ok $1 cannot be mounted under the $kernel kernel: ${seen#refused: }"
-  elif [ "$how" = share ]; then
+  elif is_share "$1"; then
     [[ $seen == "$type "* && ,${seen#* }, == *,$options,* ]]
   else
     [ "$seen" = "$1" ]
