@@ -101,6 +101,27 @@ bool modes_from_mount(const std::string& path, const struct stat& st) {
   return false;
 }
 
+// In a user namespace that maps no user to the machine's root, as a rootless
+// container or `unshare -r` has, the machine's root owns /, /var and /tmp,
+// and the kernel shows every owner it cannot map as the overflow user. Such
+// an owner is taken for root: it cannot be told apart from another user
+// outside the namespace, and refusing it would refuse every directory.
+bool owned_outside_by_root(uid_t owner) {
+  std::ifstream overflow("/proc/sys/kernel/overflowuid");
+  uid_t overflow_uid = 0;
+  if (!(overflow >> overflow_uid) || owner != overflow_uid)
+    return false;
+  std::ifstream map("/proc/self/uid_map");
+  std::uint64_t inside = 0, outside = 0, count = 0;
+  bool read_any = false;
+  while (map >> inside >> outside >> count) {
+    read_any = true;
+    if (outside == 0 && count > 0)
+      return false;
+  }
+  return read_any;
+}
+
 // The refusal for the directory at path, named as `it` says: "it" for the
 // directory given, the path of one above it otherwise.
 std::string refusal_of(const std::string& path, const struct stat& st, bool given) {
@@ -121,7 +142,7 @@ std::string refusal_of(const std::string& path, const struct stat& st, bool give
   if ((st.st_mode & S_IWGRP) && !sticky)
     return std::string(given ? "its group can write it" : "the group of " + it + " can write it") +
            " and it is not sticky; chmod g-w or chmod +t " + ref + ", or " + own;
-  if (st.st_uid != geteuid() && st.st_uid != 0)
+  if (st.st_uid != geteuid() && st.st_uid != 0 && !owned_outside_by_root(st.st_uid))
     return it + " belongs to another user, who can rename or remove what is in it; " + own;
   return "";
 }

@@ -9,8 +9,9 @@
 # Usage: tests/filesystems_test.sh PROGRAM PATTERN_CHECK
 set -uo pipefail
 cd "$(dirname "$0")/.."
-program=$(realpath "$1")
-pattern_check=$(realpath "$2")
+host_program=$(realpath "$1")
+host_pattern_check=$(realpath "$2")
+sparse_test_file=$(dirname "$host_pattern_check")/sparse_test_file
 five_gib=5368709120
 
 # name | Debian packages | needs | make it | mount it | mounted as | verdict |
@@ -26,7 +27,10 @@ five_gib=5368709120
 # overlays. A share's server (start_sshd, start_smbd) runs from a Debian
 # root of the project's, on a free port of loopback, SERVER_PORT, and is
 # stopped by its PID. rclone's SMB client without its cache can neither
-# write past a file's end nor set its length (cannot_size).
+# write past a file's end nor set its length (cannot_size). A case that
+# needs userns mounts and runs everything in a user and mount namespace that
+# an unprivileged user made (start_userns), as a rootless container does; a
+# verdict of found_complete runs on the complete test file the image holds.
 cases=$(cat <<'CASES'
 ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
@@ -35,14 +39,15 @@ tmpfs||root|-|mount -t tmpfs -o size=6g tmpfs DIR|tmpfs|passes|passes
 small tmpfs||root|-|mount -t tmpfs -o size=1g tmpfs DIR|tmpfs|too_little_room|passes
 exFAT|exfatprogs exfat-fuse|loop fuse|mkfs.exfat IMG|mount.exfat-fuse -o umask=022 DEV DIR|fuseblk/exfat|passes|no_holes
 NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|passes|passes
-squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|read_only|read_only
+squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|found_complete|read_only
 FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib|no_holes
 ext2 through fuse2fs|e2fsprogs fuse2fs|fuse|mkfs.ext2 -q -F IMG|fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
 btrfs compressed|btrfs-progs|loop|mkfs.btrfs -q IMG|mount -o compress-force=zstd DEV DIR|btrfs|passes|passes
 overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|passes|passes
+overlayfs in a user namespace||userns|start_userns IMG|in_userns mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|found_complete|passes
 fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
-erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|read_only|read_only
-squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|read_only|no_mkdir
+erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|found_complete|read_only
+squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|found_complete|no_mkdir
 sshfs|sshfs openssh-client|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SERVER_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
 SMB through rclone|rclone|fuse|start_smbd IMG.root|rclone mount --config IMG.root/rclone.conf --vfs-cache-mode off --daemon smb:share DIR|fuse.rclone|passes|cannot_size
 CASES
@@ -64,7 +69,7 @@ Should be 0x10"
 fusefat_stop="Writing stopped at 2.0 GiB of 5.0 GiB: Operation not permitted"
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-fs.XXXXXX")
-mounted="" loop="" server=""
+mounted="" loop="" server="" in_case=()
 # Each step is looked at anew, so that undoing again after an interruption
 # finishes what the first attempt left.
 undo() {
@@ -83,7 +88,7 @@ undo() {
     kill -KILL "$server"
     wait "$server" 2>/dev/null
   fi
-  server=""
+  server="" in_case=()
 }
 trap 'undo; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
@@ -96,6 +101,8 @@ lacking() {
       root) [ "$(id -u)" -eq 0 ] || { echo "mounting needs root"; return; } ;;
       loop) [ -e /dev/loop-control ] || { echo "no loop devices"; return; } ;;
       fuse) [ -e /dev/fuse ] || { echo "no /dev/fuse"; return; } ;;
+      userns) setpriv --reuid=nobody --regid=nogroup --clear-groups unshare --user --map-root-user true 2>/dev/null ||
+        { echo "users may make no namespaces of their own here"; return; } ;;
     esac
   done
 }
@@ -106,7 +113,7 @@ fail() { echo "FAIL $name: $*"; failures=$((failures + 1)); }
 # Runs the program on DIR; sets out, err, status and seconds.
 run() {
   local start=$SECONDS
-  out=$("$program" "$dir" 2>"$work/err")
+  out=$(on_fs "$program" "$dir" 2>"$work/err")
   status=$?
   err=$(cat "$work/err")
   seconds=$((SECONDS - start))
@@ -189,12 +196,44 @@ start_smbd() {
     /usr/sbin/smbd --foreground --no-process-group -s /smb/smb.conf
 }
 
+# Runs a command where the case's file system is mounted: here, or in the
+# case's namespaces.
+on_fs() { "${in_case[@]}" "$@"; }
+in_userns() { on_fs "$@"; }
+
+# A user and mount namespace that nobody makes and holds (its PID is the
+# case's server), in which the case runs as that namespace's root, and the
+# overlay's directories for that user, the lower one holding a complete
+# (sparse) test file; the programs copied where that user can run them.
+start_userns() {
+  local img=$1 ns
+  mkdir "$img.lower" "$img.upper" "$img.work" "$work/bin" &&
+    "$sparse_test_file" "$img.lower/testlargefile.txt" &&
+    chown nobody:nogroup "$img.lower" "$img.lower/testlargefile.txt" "$img.upper" "$img.work" "$dir" &&
+    cp "$host_program" "$host_pattern_check" "$work/bin/" && chmod 0711 "$work" || return 1
+  program=$work/bin/$(basename "$host_program")
+  pattern_check=$work/bin/$(basename "$host_pattern_check")
+  ns=$(readlink /proc/self/ns/user)
+  setpriv --reuid=nobody --regid=nogroup --clear-groups unshare --user --map-root-user --mount sleep infinity &
+  server=$!
+  # Ready once unshare has made the namespace and become sleep in it.
+  until [ "$(readlink "/proc/$server/ns/user" 2>/dev/null)" != "$ns" ] &&
+        [ "$(cat "/proc/$server/comm" 2>/dev/null)" = sleep ]; do
+    kill -0 "$server" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  in_case=(nsenter --target "$server" --user --mount --)
+  [ "$(on_fs cat /proc/self/uid_map | tr -s ' ')" = " 0 65534 1" ] ||
+    { echo "the namespace maps more than nobody: $(on_fs cat /proc/self/uid_map)"; return 1; }
+}
+
 prepare_case() {
+  program=$host_program pattern_check=$host_pattern_check
   img=$work/image dir=$work/mnt
   mkdir -p "$dir"
   if [[ $make == *PATTERN* ]]; then
     mkdir -p "$work/pattern"
-    "$program" "$work/pattern" >/dev/null || { fail "cannot write the pattern"; return 1; }
+    "$host_program" "$work/pattern" >/dev/null || { fail "cannot write the pattern"; return 1; }
   fi
   if [ "$make" != - ]; then
     [[ $make == *PATTERN* ]] || truncate -s 6G "$img"
@@ -207,12 +246,12 @@ prepare_case() {
   $(words "$mount") >"$work/mount.log" 2>&1 || { fail "mount: $(cat "$work/mount.log")"; return 1; }
   mounted=$dir
   local seen
-  seen=$(findmnt -n -M "$dir" -o FSTYPE)
+  seen=$(on_fs findmnt -n -M "$dir" -o FSTYPE)
   [[ $as != */* ]] || seen=$seen/$(blkid -o value -s TYPE "${loop:-$img}")
   [ "$seen" = "$as" ] || { fail "mounted at $dir is '$seen', not $as"; return 1; }
 }
 
-length_and_time() { stat -c '%s %y' "$dir/testlargefile.txt"; }
+length_and_time() { on_fs stat -c '%s %y' "$dir/testlargefile.txt"; }
 
 # --quick on the file system as it was mounted, twice: it passes on a sparse
 # scratch file, refuses where holes are not kept or nothing can be made, and
@@ -220,7 +259,7 @@ length_and_time() { stat -c '%s %y' "$dir/testlargefile.txt"; }
 # next run to find.
 check_quick() {
   local before
-  before=$(ls -A "$dir")
+  before=$(on_fs ls -A "$dir")
   for _ in first second; do
     check_quick_once "$1" "$before" || return
   done
@@ -228,7 +267,7 @@ check_quick() {
 
 check_quick_once() {
   local before=$2
-  out=$("$program" --quick "$dir" 2>"$work/err")
+  out=$(on_fs "$program" --quick "$dir" 2>"$work/err")
   status=$?
   err=$(cat "$work/err")
   case $1 in
@@ -250,7 +289,7 @@ check_quick_once() {
         expect "--quick's status" "$status" 255 ;;
   esac &&
     expect "--quick's output" "$out" "" &&
-    expect "what --quick left in $dir" "$(ls -A "$dir")" "$before"
+    expect "what --quick left in $dir" "$(on_fs ls -A "$dir")" "$before"
 }
 
 check_passes() {
@@ -259,7 +298,7 @@ check_passes() {
   expect "first run's errors" "$err" "" &&
     expect "first run's output" "$out" "$(notice "$dir/testlargefile.txt")" &&
     expect "first run's status" "$status" 0 || return
-  "$pattern_check" "$dir/testlargefile.txt" || { fail "not byte-exact"; return; }
+  on_fs "$pattern_check" "$dir/testlargefile.txt" || { fail "not byte-exact"; return; }
   check_later_run
 }
 
@@ -281,7 +320,7 @@ check_too_little_room() {
   expect "output" "$out" "" &&
     expect "errors" "$err" "Error, there is no room for $dir/testlargefile.txt: 5.0 GiB to write, 1.0 GiB free" &&
     expect "status" "$status" 255 &&
-    expect "what is in $dir" "$(ls -A "$dir")" ""
+    expect "what is in $dir" "$(on_fs ls -A "$dir")" ""
 }
 
 check_quick_alone() { :; }
@@ -291,14 +330,14 @@ check_quick_alone() { :; }
 # its source).
 check_named() {
   local type source named
-  read -r type source < <(findmnt -n -M "$dir" -o FSTYPE,SOURCE)
+  read -r type source < <(on_fs findmnt -n -M "$dir" -o FSTYPE,SOURCE)
   [ "$type" != fuse ] || type="fuse ($source)"
-  named=$("$program" --quick --all "$dir" 2>/dev/null | sed -n 's/^Checking NSPR .* on //p')
+  named=$(on_fs "$program" --quick --all "$dir" 2>/dev/null | sed -n 's/^Checking NSPR .* on //p')
   expect "the file system --all names" "$named" "$type"
 }
 
-check_read_only() {
-  [ "$(stat -c %s "$dir/testlargefile.txt")" = $five_gib ] || { fail "no complete file in the image"; return; }
+check_found_complete() {
+  [ "$(on_fs stat -c %s "$dir/testlargefile.txt")" = $five_gib ] || { fail "no complete file in the image"; return; }
   check_later_run && first=$seconds
 }
 
@@ -313,7 +352,7 @@ check_fusefat_stops_at_2_gib() {
 $(notice "$dir/testlargefile.txt")" &&
       expect "$which run's errors" "$err" "$fusefat_stop" &&
       expect "$which run's status" "$status" 255 || return
-    length=$(stat -c %s "$dir/testlargefile.txt")
+    length=$(on_fs stat -c %s "$dir/testlargefile.txt")
     [ "$length" -le 2147483648 ] || { fail "the file grew to $length bytes"; return; }
   done
 }
@@ -335,6 +374,7 @@ while IFS='|' read -r name _ needs make mount as verdict quick; do
   prepare_case && check_quick "$quick" && "check_$verdict"
   undo
   rm -rf "${work:?}"/*
+  chmod 0700 "$work"
   left=$( { findmnt -rn -o TARGET | grep -F "$work"; losetup -j "$work/image"; } 2>/dev/null)
   [ -z "$left" ] || fail "left behind: $left"
   if [ $failures -eq "$before" ]; then

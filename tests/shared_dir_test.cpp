@@ -10,8 +10,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -363,5 +365,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<dir_mode_case>& info) {
       return std::string(info.param.name);
     });
+
+// In a user namespace that maps only the user, as a rootless container has,
+// the machine's root shows as the overflow user: the directories it owns
+// above the one given are used, and the rule on modes still holds.
+TEST_F(CheckRun, RootlessUserNamespaceTakesTheMachinesRootForRoot) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_ROOT();
+  if (emulated() || access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "a user namespace of its own needs unshare and no emulator";
+  const std::string programs = dir + "/programs", shared = dir + "/shared";
+  ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chown(shared.c_str(), nobody_uid, nobody_gid), 0);
+  run_options options;
+  copy_program_for_all(programs, &options);
+  const std::string program = options.program;
+  options.uid = nobody_uid;
+  options.gid = nobody_gid;
+  options.program = "/usr/bin/unshare";
+
+  options.args = {"--user", "--map-root-user", "--", "/bin/cat", "/proc/self/uid_map"};
+  const program_result map = run_program(dir, options);
+  if (map.status != 0)
+    GTEST_SKIP() << "this machine gives users no namespaces of their own: " << map.err;
+  std::istringstream words(map.out);
+  long inside = -1, outside = -1, count = -1;
+  words >> inside >> outside >> count;
+  ASSERT_EQ(std::vector<long>({inside, outside, count}), std::vector<long>({0, nobody_uid, 1}))
+      << "the namespace maps more than the user: " << map.out;
+
+  for (const mode_t above : {0755, 0777}) {
+    ASSERT_EQ(chmod(dir.c_str(), above), 0);
+    options.args = {"--user", "--map-root-user", "--", program, "--quick", shared};
+    const program_result r = run_program(dir, options);
+    if (above == 0755) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+    } else {
+      EXPECT_EQ(r.err, "Error, will not use " + shared + ": " +
+                           refusal_for(others_refusal, dir, true) + "\n");
+      EXPECT_EQ(r.status, status_not_judged);
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entries_of(shared), std::vector<std::string>{});
+  }
+}
 
 }  // namespace
