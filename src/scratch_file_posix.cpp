@@ -130,13 +130,16 @@ bool is_private_name(const std::string& name) {
 // driver's, and removes it; a driver's hidden name may take a moment to go,
 // and a share's client may call a file removed before its server has removed
 // it, and then refuse the directory that is still full with EIO (rclone's
-// SMB client does). What stops it is the first entry that cannot be removed,
-// if any.
+// SMB client does). The scratch file is removed by its name, as a directory
+// that cannot be listed (davfs2 on some kernels) shows no entry. What stops
+// it is the first entry that cannot be removed, if any.
 bool remove_private(int parent, int fd, const char* name) {
   int entry_error = 0;
   for (int tries = 0;; ++tries) {
+    if (unlinkat(fd, file_name, 0) != 0 && errno != ENOENT && !entry_error)
+      entry_error = errno;
     for (const std::string& entry : names_in(fd))
-      if (unlinkat(fd, entry.c_str(), 0) != 0 && !entry_error)
+      if (entry != file_name && unlinkat(fd, entry.c_str(), 0) != 0 && !entry_error)
         entry_error = errno;
     if (unlinkat(parent, name, AT_REMOVEDIR) == 0)
       return true;

@@ -42,6 +42,8 @@
 //                 blocks are told from its length, and its file system
 //                 states no free space that could say otherwise
 //   scratch_enospc  writes to the scratch file find no room
+//   unlistable_dirs  no directory can be listed: reading one fails with
+//                 EINVAL, as it does through davfs2 on newer kernels
 //   smb_locks     the scratch file lies on SMB 2 as the kernel's cifs client
 //                 mounts it: its file system's magic is SMB 2's, and a lock
 //                 taken on it with flock refuses with EACCES every read and
@@ -73,6 +75,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <prerror.h>
@@ -385,6 +388,28 @@ int unlinkat(int dir, const char* name, int flags) {
     return fail(EIO);
   return result;
 }
+
+// Directories are opened but cannot be read, as through davfs2 on newer
+// kernels: getdents fails with EINVAL.
+dirent* readdir(DIR* d) {
+  static auto real_readdir = real<dirent* (*)(DIR*)>("readdir");
+  if (fault_is("unlistable_dirs")) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return real_readdir(d);
+}
+
+#ifdef __GLIBC__
+dirent64* readdir64(DIR* d) {
+  static auto real_readdir64 = real<dirent64* (*)(DIR*)>("readdir64");
+  if (fault_is("unlistable_dirs")) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return real_readdir64(d);
+}
+#endif
 
 // No scratch file can be made: as on a read-only file system.
 char* mkdtemp(char* name) {

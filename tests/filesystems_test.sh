@@ -30,7 +30,9 @@ five_gib=5368709120
 # write past a file's end nor set its length (cannot_size). A case that
 # needs userns mounts and runs everything in a user and mount namespace that
 # an unprivileged user made (start_userns), as a rootless container does; a
-# verdict of found_complete runs on the complete test file the image holds.
+# verdict of found_complete runs on the complete test file the image (or
+# the share) holds. davfs2 runs in its server's root (start_webdav), where
+# its system user is, and so does everything the case runs there.
 cases=$(cat <<'CASES'
 ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
@@ -50,6 +52,7 @@ erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|found_co
 squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|found_complete|no_mkdir
 sshfs|sshfs openssh-client|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SERVER_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
 SMB through rclone|rclone|fuse|start_smbd IMG.root|rclone mount --config IMG.root/rclone.conf --vfs-cache-mode off --daemon smb:share DIR|fuse.rclone|passes|cannot_size
+WebDAV through davfs2|rclone|fuse|start_webdav IMG.root|in_webdav_root mount -t davfs http://127.0.0.1:SERVER_PORT/ DIR|fuse|found_complete|passes
 CASES
 )
 
@@ -69,7 +72,7 @@ Should be 0x10"
 fusefat_stop="Writing stopped at 2.0 GiB of 5.0 GiB: Operation not permitted"
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-fs.XXXXXX")
-mounted="" loop="" server="" in_case=()
+mounted="" loop="" server="" in_case=() served=""
 # Each step is looked at anew, so that undoing again after an interruption
 # finishes what the first attempt left.
 undo() {
@@ -88,7 +91,7 @@ undo() {
     kill -KILL "$server"
     wait "$server" 2>/dev/null
   fi
-  server="" in_case=()
+  server="" in_case=() served=""
 }
 trap 'undo; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
@@ -200,6 +203,11 @@ start_smbd() {
 # case's namespaces.
 on_fs() { "${in_case[@]}" "$@"; }
 in_userns() { on_fs "$@"; }
+# What DIR holds, as the share's server has it where it serves a folder here
+# (served): a client may list no directory.
+entries() {
+  if [ -n "$served" ]; then ls -A "$served"; else on_fs ls -A "$dir"; fi
+}
 
 # A user and mount namespace that nobody makes and holds (its PID is the
 # case's server), in which the case runs as that namespace's root, and the
@@ -226,6 +234,38 @@ start_userns() {
   [ "$(on_fs cat /proc/self/uid_map | tr -s ' ')" = " 0 65534 1" ] ||
     { echo "the namespace maps more than nobody: $(on_fs cat /proc/self/uid_map)"; return 1; }
 }
+
+# rclone serving WebDAV to a user and password of the case's own, in a
+# Debian 12 root that also holds davfs2 (whose package adds a system user),
+# with a complete (sparse) test file on the share and davfs2's secrets; the
+# case mounts it and runs inside that root (in_webdav_root), its mount point
+# at the path DIR has here.
+start_webdav() {
+  local root=$1 init tries=0
+  server_root "$root" davfs2,libnspr4,libstdc++6 || return 1
+  mkdir -p "$root/srv" "$root/dav" "$root$dir" "$root$work" &&
+    cp "$(command -v rclone)" "$root/usr/bin/" &&
+    "$sparse_test_file" "$root/srv/testlargefile.txt" &&
+    ln -sf /proc/self/mounts "$root/etc/mtab" &&
+    head -c 12 /dev/urandom | base64 >"$root/dav/password" &&
+    printf 'http://127.0.0.1:%s/ case %s\n' "$server_port" "$(cat "$root/dav/password")" \
+      >"$root/etc/davfs2/secrets" && chmod 0600 "$root/etc/davfs2/secrets" "$root/dav/password" ||
+    return 1
+  # (The password goes through the environment, not the command line.)
+  scripts/in-root "$root" sh -c 'RCLONE_USER=case RCLONE_PASS=$(cat /dav/password) \
+    rclone serve webdav --addr "127.0.0.1:$1" /srv </dev/null >/dav/rclone.log 2>&1 &
+    exec sleep infinity' sh "$server_port" >"$work/server.log" 2>&1 &
+  server=$!
+  until init=$(pgrep -P "$server" sleep) &&
+        nsenter --target "$init" --mount --root bash -c "exec 3<>/dev/tcp/127.0.0.1/$server_port" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -le 100 ] && kill -0 "$server" 2>/dev/null || { cat "$work/server.log"; return 1; }
+    sleep 0.2
+  done
+  in_case=(nsenter --target "$init" --mount --pid --root --wd --)
+  served=$root/srv
+}
+in_webdav_root() { on_fs "$@"; }
 
 prepare_case() {
   program=$host_program pattern_check=$host_pattern_check
@@ -259,7 +299,7 @@ length_and_time() { on_fs stat -c '%s %y' "$dir/testlargefile.txt"; }
 # next run to find.
 check_quick() {
   local before
-  before=$(on_fs ls -A "$dir")
+  before=$(entries)
   for _ in first second; do
     check_quick_once "$1" "$before" || return
   done
@@ -289,7 +329,7 @@ check_quick_once() {
         expect "--quick's status" "$status" 255 ;;
   esac &&
     expect "--quick's output" "$out" "" &&
-    expect "what --quick left in $dir" "$(on_fs ls -A "$dir")" "$before"
+    expect "what --quick left in $dir" "$(entries)" "$before"
 }
 
 check_passes() {
@@ -320,7 +360,7 @@ check_too_little_room() {
   expect "output" "$out" "" &&
     expect "errors" "$err" "Error, there is no room for $dir/testlargefile.txt: 5.0 GiB to write, 1.0 GiB free" &&
     expect "status" "$status" 255 &&
-    expect "what is in $dir" "$(on_fs ls -A "$dir")" ""
+    expect "what is in $dir" "$(entries)" ""
 }
 
 check_quick_alone() { :; }

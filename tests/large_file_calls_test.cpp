@@ -641,10 +641,12 @@ TEST_F(CheckRun, QuickRefusesAFileSystemWithoutHoles) {
 // file is removed before its server has removed it, and then refuses the
 // full directory with EIO (rclone's SMB client); and SMB 2 through the
 // kernel's client, where a lock on the scratch file would shut NSPR's own
-// descriptors of it out.
+// descriptors of it out; and davfs2 on newer kernels, where no directory
+// can be listed.
 TEST_F(CheckRun, QuickPassesThroughFileSystemQuirks) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  for (const char* fault : {"blocks_from_length", "scratch_removed_late", "smb_locks"}) {
+  for (const char* fault :
+       {"blocks_from_length", "scratch_removed_late", "smb_locks", "unlistable_dirs"}) {
     SCOPED_TRACE(fault);
     expect_quick_runs_are_the_builds(dir, path, fault);
   }
