@@ -44,9 +44,10 @@ NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|pas
 squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|found_complete|read_only
 FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib|no_holes
 ext2 through fuse2fs|e2fsprogs fuse2fs|fuse|mkfs.ext2 -q -F IMG|fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
+ext2 through fuse2fs as a user|e2fsprogs fuse2fs|fuse userns|start_userns mkfs.ext2 -q -F IMG|in_userns fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
 btrfs compressed|btrfs-progs|loop|mkfs.btrfs -q IMG|mount -o compress-force=zstd DEV DIR|btrfs|passes|passes
 overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|passes|passes
-overlayfs in a user namespace||userns|start_userns IMG|in_userns mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|found_complete|passes
+overlayfs in a user namespace||userns|start_userns seeded_layers IMG|in_userns mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|found_complete|passes
 fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
 erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|found_complete|read_only
 squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|found_complete|no_mkdir
@@ -76,7 +77,11 @@ mounted="" loop="" server="" in_case=() served=""
 # Each step is looked at anew, so that undoing again after an interruption
 # finishes what the first attempt left.
 undo() {
-  if [ -n "$mounted" ] && findmnt -M "$mounted" >/dev/null; then
+  # A case's namespaces go with its server, but not a FUSE driver that
+  # holds their mount: it is unmounted first.
+  if [ -n "$mounted" ] && [ ${#in_case[@]} -gt 0 ]; then
+    on_fs umount "$mounted" 2>/dev/null || on_fs umount -l "$mounted" 2>/dev/null
+  elif [ -n "$mounted" ] && findmnt -M "$mounted" >/dev/null; then
     umount "$mounted" 2>/dev/null || fusermount -u "$mounted" 2>/dev/null ||
       umount -l "$mounted"
   fi
@@ -209,15 +214,20 @@ entries() {
   if [ -n "$served" ]; then ls -A "$served"; else on_fs ls -A "$dir"; fi
 }
 
-# A user and mount namespace that nobody makes and holds (its PID is the
-# case's server), in which the case runs as that namespace's root, and the
-# overlay's directories for that user, the lower one holding a complete
-# (sparse) test file; the programs copied where that user can run them.
+# An overlay's directories beside the image $1, the lower one holding a
+# complete (sparse) test file.
+seeded_layers() {
+  mkdir "$1.lower" "$1.upper" "$1.work" && "$sparse_test_file" "$1.lower/testlargefile.txt"
+}
+
+# Makes the case's image or directories with the command given, and then a
+# user and mount namespace that nobody makes and holds (its PID is the
+# case's server), in which the case runs as that namespace's root; the image,
+# the directories beside it and the mount point are given to that user, and
+# the programs copied where it can run them.
 start_userns() {
-  local img=$1 ns
-  mkdir "$img.lower" "$img.upper" "$img.work" "$work/bin" &&
-    "$sparse_test_file" "$img.lower/testlargefile.txt" &&
-    chown nobody:nogroup "$img.lower" "$img.lower/testlargefile.txt" "$img.upper" "$img.work" "$dir" &&
+  local ns
+  "$@" && mkdir "$work/bin" && chown -R nobody:nogroup "$img"* "$dir" &&
     cp "$host_program" "$host_pattern_check" "$work/bin/" && chmod 0711 "$work" || return 1
   program=$work/bin/$(basename "$host_program")
   pattern_check=$work/bin/$(basename "$host_pattern_check")
