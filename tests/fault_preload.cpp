@@ -183,6 +183,13 @@ int fail(int error) {
   return -1;
 }
 
+// A call that answers a null pointer for a failure.
+template <typename P>
+P fail_as(int error) {
+  errno = error;
+  return nullptr;
+}
+
 template <typename Off, typename F>
 Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
 #ifdef SEEK_HOLE
@@ -393,31 +400,20 @@ int unlinkat(int dir, const char* name, int flags) {
 // kernels: getdents fails with EINVAL.
 dirent* readdir(DIR* d) {
   static auto real_readdir = real<dirent* (*)(DIR*)>("readdir");
-  if (fault_is("unlistable_dirs")) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  return real_readdir(d);
+  return fault_is("unlistable_dirs") ? fail_as<dirent*>(EINVAL) : real_readdir(d);
 }
 
 #ifdef __GLIBC__
 dirent64* readdir64(DIR* d) {
   static auto real_readdir64 = real<dirent64* (*)(DIR*)>("readdir64");
-  if (fault_is("unlistable_dirs")) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  return real_readdir64(d);
+  return fault_is("unlistable_dirs") ? fail_as<dirent64*>(EINVAL) : real_readdir64(d);
 }
 #endif
 
 // No scratch file can be made: as on a read-only file system.
 char* mkdtemp(char* name) {
   static auto real_mkdtemp = real<char* (*)(char*)>("mkdtemp");
-  if (!fault_is("scratch_erofs"))
-    return real_mkdtemp(name);
-  errno = EROFS;
-  return nullptr;
+  return fault_is("scratch_erofs") ? fail_as<char*>(EROFS) : real_mkdtemp(name);
 }
 
 int mkdirat(int dir, const char* name, mode_t mode) {
