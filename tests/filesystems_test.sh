@@ -29,10 +29,11 @@ five_gib=5368709120
 # stopped by its PID. rclone's SMB client without its cache can neither
 # write past a file's end nor set its length (cannot_size). A case that
 # needs userns mounts and runs everything in a user and mount namespace that
-# an unprivileged user made (start_userns), as a rootless container does; a
-# verdict of found_complete runs on the complete test file the image (or
-# the share) holds. davfs2 runs in its server's root (start_webdav), where
-# its system user is, and so does everything the case runs there.
+# an unprivileged user made (start_userns), as a rootless container does;
+# davfs2 runs in its server's root (start_webdav), where its system user is,
+# and so does everything the case runs there; on_fs runs a command there.
+# A verdict of found_complete runs on the complete test file the image (or
+# the share) holds.
 cases=$(cat <<'CASES'
 ext4|e2fsprogs|loop|mkfs.ext4 -q -F IMG|mount DEV DIR|ext4|passes|passes
 xfs|xfsprogs|loop|mkfs.xfs -q IMG|mount DEV DIR|xfs|passes|passes
@@ -44,16 +45,16 @@ NTFS|ntfs-3g|fuse|mkfs.ntfs -Q -F IMG|ntfs-3g -o umask=022 IMG DIR|fuse/ntfs|pas
 squashfs|squashfs-tools|loop|mksquashfs PATTERN IMG -quiet -no-progress|mount -o ro DEV DIR|squashfs|found_complete|read_only
 FAT32|dosfstools fusefat|fuse|mkfs.vfat -F 32 IMG|fusefat -o rw+ IMG DIR|fuse.fusefat/vfat|fusefat_stops_at_2_gib|no_holes
 ext2 through fuse2fs|e2fsprogs fuse2fs|fuse|mkfs.ext2 -q -F IMG|fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
-ext2 through fuse2fs as a user|e2fsprogs fuse2fs|fuse userns|start_userns mkfs.ext2 -q -F IMG|in_userns fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
+ext2 through fuse2fs as a user|e2fsprogs fuse2fs|fuse userns|start_userns mkfs.ext2 -q -F IMG|on_fs fuse2fs IMG DIR|fuse.ext4/ext2|quick_alone|passes
 btrfs compressed|btrfs-progs|loop|mkfs.btrfs -q IMG|mount -o compress-force=zstd DEV DIR|btrfs|passes|passes
 overlayfs||root|mkdir IMG.lower IMG.upper IMG.work|mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|passes|passes
-overlayfs in a user namespace||userns|start_userns seeded_layers IMG|in_userns mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|found_complete|passes
+overlayfs in a user namespace||userns|start_userns seeded_layers IMG|on_fs mount -t overlay overlay -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|overlay|found_complete|passes
 fuse-overlayfs|fuse-overlayfs|fuse|mkdir IMG.lower IMG.upper IMG.work|fuse-overlayfs -o lowerdir=IMG.lower,upperdir=IMG.upper,workdir=IMG.work DIR|fuse.fuse-overlayfs|quick_alone|passes
 erofs|erofs-utils|loop|mkfs.erofs IMG PATTERN|mount -o ro DEV DIR|erofs|found_complete|read_only
 squashfuse|squashfs-tools squashfuse|fuse|mksquashfs PATTERN IMG -quiet -no-progress|squashfuse IMG DIR|fuse.squashfuse/squashfs|found_complete|no_mkdir
 sshfs|sshfs openssh-client|fuse|start_sshd IMG.root|sshfs -o IdentityFile=IMG.root/ssh/key,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=SERVER_PORT root@127.0.0.1:/srv DIR|fuse.sshfs|passes|passes
 SMB through rclone|rclone|fuse|start_smbd IMG.root|rclone mount --config IMG.root/rclone.conf --vfs-cache-mode off --daemon smb:share DIR|fuse.rclone|passes|cannot_size
-WebDAV through davfs2|rclone|fuse|start_webdav IMG.root|in_webdav_root mount -t davfs http://127.0.0.1:SERVER_PORT/ DIR|fuse|found_complete|passes
+WebDAV through davfs2|rclone|fuse|start_webdav IMG.root|on_fs mount -t davfs http://127.0.0.1:SERVER_PORT/ DIR|fuse|found_complete|passes
 CASES
 )
 
@@ -207,7 +208,6 @@ start_smbd() {
 # Runs a command where the case's file system is mounted: here, or in the
 # case's namespaces.
 on_fs() { "${in_case[@]}" "$@"; }
-in_userns() { on_fs "$@"; }
 # What DIR holds, as the share's server has it where it serves a folder here
 # (served): a client may list no directory.
 entries() {
@@ -248,7 +248,7 @@ start_userns() {
 # rclone serving WebDAV to a user and password of the case's own, in a
 # Debian 12 root that also holds davfs2 (whose package adds a system user),
 # with a complete (sparse) test file on the share and davfs2's secrets; the
-# case mounts it and runs inside that root (in_webdav_root), its mount point
+# case mounts it and runs inside that root (on_fs), its mount point
 # at the path DIR has here.
 start_webdav() {
   local root=$1 init tries=0
@@ -275,7 +275,6 @@ start_webdav() {
   in_case=(nsenter --target "$init" --mount --pid --root --wd --)
   served=$root/srv
 }
-in_webdav_root() { on_fs "$@"; }
 
 prepare_case() {
   program=$host_program pattern_check=$host_pattern_check
