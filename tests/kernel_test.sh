@@ -20,7 +20,8 @@ host_build=$(cd "$2" && pwd)
 # that ext4's is), its size in MiB (each disk's size tells it apart in the
 # guest), and what the runs give there: "verdict" (the run's own, as on
 # ext4, for --quick), "limit BYTES" (the largest file it holds: --quick
-# stops there) or "read-only" (the full run on the complete test file is
+# stops there, and so does a full run that completes a test file cut short
+# there) or "read-only" (the full run on the complete test file is
 # the run's verdict; --quick is refused). The shares are served by the
 # guest's own kernel NFS server and Samba, from a Debian root on the ext4
 # disk, each from a folder of its own holding a complete test file in tmp/,
@@ -28,8 +29,8 @@ host_build=$(cd "$2" && pwd)
 # given; "refused" is a share that cannot be mounted there at all (Debian
 # 12's nfsd serves no NFSv2).
 file_system_table='iso9660|xorriso|seeded|5300|read-only
-vfat|dosfstools|mkfs.vfat -F 32|8193|limit 4294967295
-minix|util-linux|mkfs.minix -3|1025|limit 2147483647
+vfat|dosfstools mtools|mkfs.vfat -F 32|8193|limit 4294967295
+minix|util-linux|mkfs.minix -3|4100|limit 2147483647
 udf|udftools|mkudffs --media-type=hd|8194|verdict
 f2fs|f2fs-tools|mkfs.f2fs -q|8195|verdict
 jfs|jfsutils|mkfs.jfs -q|8196|verdict
@@ -56,7 +57,9 @@ cases=(
 )
 tools=(e2fsprogs python3)
 for f in "${file_systems[@]}"; do
-  [ "$(file_system "$f" 2)" = - ] || tools+=("$(file_system "$f" 2)")
+  [ "$(file_system "$f" 2)" = - ] && continue
+  read -ra packages <<<"$(file_system "$f" 2)"
+  tools+=("${packages[@]}")
 done
 "$top/scripts/install-deps" "${tools[@]}" || exit 1
 guest=$("$top/scripts/fetch-guest" "$kernel") || exit 1
@@ -103,6 +106,8 @@ write_plan() {
         continue
       elif is_share "$f" || [ "$(file_system "$f" 3)" = seeded ]; then
         plan_of "${r%%=*}" "$f" "/fs/$f/tmp/" "${cases[@]}" full
+      elif [[ $(file_system "$f" 5) == limit\ * ]]; then
+        plan_of "${r%%=*}" "$f" "/fs/$f/" "${cases[@]}" full
       else
         plan_of "${r%%=*}" "$f" "/fs/$f/" "${cases[@]}"
       fi
@@ -127,7 +132,7 @@ make_disks() {
   local f size
   mkdir -p "$work/seed/tmp"
   "$host_build/tests/sparse_test_file" "$work/seed/tmp/testlargefile.txt" &&
-    seed_shares && mkfs.ext4 -q -F -d "$work/seed" "$work/ext4.img" "${ext4_mib}M" || return 1
+    seed_shares && seed_short_files && mkfs.ext4 -q -F -d "$work/seed" "$work/ext4.img" "${ext4_mib}M" || return 1
   disk_args=() disks=$((ext4_mib * 2048)):ext4
   add_disk ext4
   for f in "${file_systems[@]}"; do
@@ -145,11 +150,32 @@ make_disks() {
       # shellcheck disable=SC2046 # the command's words
       $(file_system "$f" 3) "$work/$f.img" >"$work/$f.log" 2>&1 </dev/null ||
         { cat "$work/$f.log"; return 1; }
+      if [ "$f" = vfat ]; then
+        mcopy -i "$work/$f.img" "$work/seed/short/$f/testlargefile.txt" ::/ >>"$work/$f.log" 2>&1 ||
+          { cat "$work/$f.log"; return 1; }
+      fi
     fi
     disks+=,$((size * 2048)):$f
     add_disk "$f"
   done
 }
+# For each file system with a limit below 5 GiB, a test file cut short at
+# it, in ext4's short/FILE_SYSTEM/. FAT's image gets it here (mtools); the
+# guest copies the others onto theirs, which only its kernel writes, from
+# the list it is given. (FAT keeps no holes: the guest would write 4 GiB.)
+seed_short_files() {
+  local f limit
+  : >"$work/stage/short"
+  for f in "${file_systems[@]}"; do
+    limit=$(file_system "$f" 5)
+    [[ $limit == limit\ * ]] || continue
+    limit=${limit#limit }
+    mkdir -p "$work/seed/short/$f" &&
+      "$host_build/tests/sparse_test_file" "$work/seed/short/$f/testlargefile.txt" "$limit" || return 1
+    [ "$f" = vfat ] || echo "$f $limit" >>"$work/stage/short"
+  done
+}
+
 # Where the row has shares: Debian 12's NFS server and Samba unpacked into
 # ext4's folder, each share's folder with its complete test file, the
 # servers' configurations, and the initramfs's list of the mounts.
@@ -239,15 +265,23 @@ read_only_holds() {
   done
 }
 
-# The --quick runs of $1 (FOLDER/FILE_SYSTEM) stopped by the file system's
-# largest file, $2 bytes, before anything was made.
+# The runs of $1 (FOLDER/FILE_SYSTEM) stopped by the file system's largest
+# file, $2 bytes: --quick before anything was made, and the full run, which
+# completes the test file cut short there, at its first byte, said in the
+# file system's words (what the probes report after it is the build's); the
+# file is as long as before.
 limit_holds() {
-  local recorded=$work/results/$1 c line
-  line="Error, a limit on file size keeps a scratch file in /fs/${1#*/}/ below 5368709120 bytes: ${1#*/} holds no file larger than $2 bytes"
+  local recorded=$work/results/$1 f=${1#*/} c line
+  line="Error, a limit on file size keeps a scratch file in /fs/$f/ below 5368709120 bytes: $f holds no file larger than $2 bytes"
   for c in quick quick-all; do
     [ "$(cat "$recorded/$c.status")" = 1 ] && [ "$(cat "$recorded/$c.err")" = "$line" ] ||
       { echo "$c: status $(cat "$recorded/$c.status"), said: $(cat "$recorded/$c.out" "$recorded/$c.err")"; return 1; }
   done
+  line="Writing stopped at $2 bytes of 5368709120: $f holds no file larger than $2 bytes"
+  [ "$(cat "$recorded/full.status")" = 1 ] && [ "$(head -n 1 "$recorded/full.err")" = "$line" ] ||
+    { echo "full: status $(cat "$recorded/full.status"), said: $(cat "$recorded/full.err")"; return 1; }
+  [ "$(cat "$work/results/$f.length")" = "$2" ] ||
+    { echo "the test file on $f is $(cat "$work/results/$f.length") bytes long, not $2"; return 1; }
 }
 
 # Whether the guest mounted $1 as the table asks: a disk as its file system,
@@ -311,7 +345,7 @@ fi
 
 # A guest that powers off before its end mark must fail the run, whatever
 # qemu's status says.
-rm -f "$work/stage/shares"
+rm -f "$work/stage/shares" "$work/stage/short"
 echo "${runs[0]%%=*}/ext4/version ${runs[0]%%=*} /fs/ext4/tmp/ --version" >"$work/stage/plan"
 "$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
 if boot_guest stop_early=1 >/dev/null; then
