@@ -27,7 +27,9 @@ host_build=$(cd "$2" && pwd)
 # disk, each from a folder of its own holding a complete test file in tmp/,
 # and mounted by the kernel's clients on loopback with the type and options
 # given; "refused" is a share that cannot be mounted there at all (Debian
-# 12's nfsd serves no NFSv2).
+# 12's nfsd serves no NFSv2), and "written" one whose test file is cut short
+# below 4 GiB: the first full run writes its last gigabyte through the
+# client, and the probes read what it wrote; the verdicts are as on ext4.
 file_system_table='iso9660|xorriso|seeded|5300|read-only
 vfat|dosfstools mtools|mkfs.vfat -F 32|8193|limit 4294967295
 minix|util-linux|mkfs.minix -3|4100|limit 2147483647
@@ -38,10 +40,11 @@ nilfs2|nilfs-tools|mkfs.nilfs2 -q|8197|verdict
 nfs3|-|share nfs vers=3|-|verdict
 nfs4.2|-|share nfs4 vers=4.2|-|verdict
 nfs2|-|share nfs vers=2|-|refused
-cifs3.1.1|-|share cifs vers=3.1.1|-|verdict
+cifs3.1.1|-|share cifs vers=3.1.1|-|written
 cifs2.0|-|share cifs vers=2.0|-|verdict
 cifs1.0|-|share cifs vers=1.0|-|verdict'
 ext4_mib=16384
+four_gib=4294967296 mebibyte=1048576
 results_sectors=131072  # 64 MiB
 row() { "$top/scripts/kernels" get "$kernel" "$1"; }
 file_system() { grep "^$1|" <<<"$file_system_table" | cut -d'|' -f"$2"; }
@@ -187,7 +190,11 @@ seed_shares() {
     read -r _ type options <<<"$(file_system "$f" 3)"
     [ -s "$work/stage/shares" ] || unpack_server_root || return 1
     mkdir -p "$work/seed/srv/$f/tmp"
-    cp --sparse=always "$work/seed/tmp/testlargefile.txt" "$work/seed/srv/$f/tmp/"
+    if [ "$(file_system "$f" 5)" = written ]; then
+      "$host_build/tests/sparse_test_file" "$work/seed/srv/$f/tmp/testlargefile.txt" $((four_gib - mebibyte))
+    else
+      cp --sparse=always "$work/seed/tmp/testlargefile.txt" "$work/seed/srv/$f/tmp/"
+    fi
     case $type in
       nfs*)
         fsid=$((fsid + 1))
@@ -284,6 +291,12 @@ limit_holds() {
     { echo "the test file on $f is $(cat "$work/results/$f.length") bytes long, not $2"; return 1; }
 }
 
+# The test file the first full run on share $1 completed: 5 GiB long.
+written_holds() {
+  [ "$(cat "$work/results/$1.length")" = $((5 * four_gib / 4)) ] ||
+    { echo "the test file on $1 is $(cat "$work/results/$1.length") bytes long"; return 1; }
+}
+
 # Whether the guest mounted $1 as the table asks: a disk as its file system,
 # a share with its type and version, a refused share not at all.
 mounted_as_asked() {
@@ -324,6 +337,7 @@ check_results() {
       case $expected in
         refused) continue ;;
         verdict) out=$(verdict_holds "$folder/$f" "$words") ;;
+        written) out=$(verdict_holds "$folder/$f" "$words") && out=$(written_holds "$f") ;;
         read-only) out=$(read_only_holds "$folder/$f" "$words") ;;
         limit\ *) out=$(limit_holds "$folder/$f" "${expected#limit }") ;;
       esac || { fail "$folder under the $kernel kernel on $f ($expected):"; echo "$out"; continue; }
