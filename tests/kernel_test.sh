@@ -153,7 +153,7 @@ make_disks() {
       # shellcheck disable=SC2046 # the command's words
       $(file_system "$f" 3) "$work/$f.img" >"$work/$f.log" 2>&1 </dev/null ||
         { cat "$work/$f.log"; return 1; }
-      if [ "$f" = vfat ]; then
+      if put_from_here "$f"; then
         mcopy -i "$work/$f.img" "$work/seed/short/$f/testlargefile.txt" ::/ >>"$work/$f.log" 2>&1 ||
           { cat "$work/$f.log"; return 1; }
       fi
@@ -166,6 +166,7 @@ make_disks() {
 # it, in ext4's short/FILE_SYSTEM/. FAT's image gets it here (mtools); the
 # guest copies the others onto theirs, which only its kernel writes, from
 # the list it is given. (FAT keeps no holes: the guest would write 4 GiB.)
+put_from_here() { [ "$1" = vfat ]; }
 seed_short_files() {
   local f limit
   : >"$work/stage/short"
@@ -175,7 +176,7 @@ seed_short_files() {
     limit=${limit#limit }
     mkdir -p "$work/seed/short/$f" &&
       "$host_build/tests/sparse_test_file" "$work/seed/short/$f/testlargefile.txt" "$limit" || return 1
-    [ "$f" = vfat ] || echo "$f $limit" >>"$work/stage/short"
+    put_from_here "$f" || echo "$f $limit" >>"$work/stage/short"
   done
 }
 
