@@ -27,12 +27,16 @@ KERNEL_TESTS = $(addprefix test-kernel-,$(KERNELS))
 KERNEL_SUITES = $(foreach k,$(KERNELS),test-kernel-$(k)$(if $(call kernel_targets,$(k)),:$(subst \
   $(space),$(comma),$(addprefix test-,$(call kernel_targets,$(k))))))
 
-# The suites of `make test`, run side by side after the native one, started
-# in this order; a suite after a colon waits for those it builds on. The
-# archives and the suites that use them are the longest chain: first; then
-# the file systems', which writes its 5 GiB files one after another.
-SUITES = test-dist test-deb:test-dist test-roots:test-dist test-filesystems \
-  $(TESTS) $(KERNEL_SUITES)
+# The suites of `make test`, run side by side once the native build is made,
+# started in this order; a suite after a colon waits for those it builds on.
+# The native suite and the file systems' (which writes its 5 GiB files one
+# after another, the longest of all) need only the native build, and start
+# with what every other suite waits for: prepare. Then the archives and the
+# suites that use them, the longest chain.
+after_prepare = $(if $(findstring :,$(1)),$(1),$(1):prepare)
+SUITES = check test-filesystems prepare test-dist:prepare test-deb:test-dist \
+  test-roots:test-dist $(addsuffix :prepare,$(TESTS)) \
+  $(foreach s,$(KERNEL_SUITES),$(call after_prepare,$(s)))
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
@@ -54,18 +58,19 @@ program:
 	cmake --build build -j $(JOBS) --target nspr-largefile-check
 
 # The quick loop: the native suite alone.
-check: build
+check: $(NATIVE)
 	$(CTEST) build
 
 # Every suite, each with its log, and a table of how they went; first, that
 # there is room for them.
-test: room check prepare
+test: room build
 	scripts/run-suites build/suite-logs $(SUITES)
 
 room:
 	scripts/check-room
 
-# What every target needs, got one target at a time: they share apt.
+# What every target needs, got one target at a time: they share dpkg's
+# architectures and the NSPRs built from source.
 prepare:
 	for t in $(TARGETS); do scripts/prepare-target $$t >/dev/null || exit 1; done
 

@@ -47,7 +47,7 @@ machine_before=$(machine_packages)
 roots=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-package.XXXXXX")
 root="" layer=""
 installed_here=""
-apt_here=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o DPkg::Lock::Timeout=600)
+apt_here=("$top/scripts/apt-get-locked" -q -y)
 cleanup() {
   [ -z "$layer" ] || "${sudo[@]}" rm -rf "$layer"
   [ -z "$installed_here" ] || "${apt_here[@]}" remove "$name" >/dev/null || true
