@@ -44,7 +44,7 @@ cifs3.1.1|-|share cifs vers=3.1.1|-|written
 cifs2.0|-|share cifs vers=2.0|-|verdict
 cifs1.0|-|share cifs vers=1.0|-|verdict'
 ext4_mib=16384
-four_gib=4294967296 mebibyte=1048576
+four_gib=4294967296 five_gib=5368709120 mebibyte=1048576
 results_sectors=131072  # 64 MiB
 row() { "$top/scripts/kernels" get "$kernel" "$1"; }
 file_system() { grep "^$1|" <<<"$file_system_table" | cut -d'|' -f"$2"; }
@@ -280,12 +280,12 @@ read_only_holds() {
 # file is as long as before.
 limit_holds() {
   local recorded=$work/results/$1 f=${1#*/} c line
-  line="Error, a limit on file size keeps a scratch file in /fs/$f/ below 5368709120 bytes: $f holds no file larger than $2 bytes"
+  line="Error, a limit on file size keeps a scratch file in /fs/$f/ below $five_gib bytes: $f holds no file larger than $2 bytes"
   for c in quick quick-all; do
     [ "$(cat "$recorded/$c.status")" = 1 ] && [ "$(cat "$recorded/$c.err")" = "$line" ] ||
       { echo "$c: status $(cat "$recorded/$c.status"), said: $(cat "$recorded/$c.out" "$recorded/$c.err")"; return 1; }
   done
-  line="Writing stopped at $2 bytes of 5368709120: $f holds no file larger than $2 bytes"
+  line="Writing stopped at $2 bytes of $five_gib: $f holds no file larger than $2 bytes"
   [ "$(cat "$recorded/full.status")" = 1 ] && [ "$(head -n 1 "$recorded/full.err")" = "$line" ] ||
     { echo "full: status $(cat "$recorded/full.status"), said: $(cat "$recorded/full.err")"; return 1; }
   [ "$(cat "$work/results/$f.length")" = "$2" ] ||
@@ -294,7 +294,7 @@ limit_holds() {
 
 # The test file the first full run on share $1 completed: 5 GiB long.
 written_holds() {
-  [ "$(cat "$work/results/$1.length")" = $((5 * four_gib / 4)) ] ||
+  [ "$(cat "$work/results/$1.length")" = "$five_gib" ] ||
     { echo "the test file on $1 is $(cat "$work/results/$1.length") bytes long"; return 1; }
 }
 
