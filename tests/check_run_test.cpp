@@ -535,10 +535,11 @@ TEST_F(CheckRun, DanglingLinkCreatesNothing) {
 
 // The length of a file past 4 GiB must be seen exactly, also by a 32-bit
 // program, for it to be completed rather than left short.
+// Cut 16 MiB short and 16 bytes into a period, so that the seam lies in one.
 TEST_F(CheckRun, CompletesAFileCutShortPast4GiB) {
-  const std::uint64_t cut = 0x100000010;
+  const std::uint64_t cut = five_gib - (16 << 20) + 16;
   if (free_bytes(dir) < five_gib - cut + (1ull << 30))
-    GTEST_SKIP() << "completing the file needs 2 GiB free in " << dir;
+    GTEST_SKIP() << "completing the file needs 1 GiB free in " << dir;
   make_short_test_file(path, cut);
 
   const program_result r = run_program(dir);

@@ -20,8 +20,8 @@
 //                 makes a file of its name plus ".stalled" and then waits
 //                 until a signal ends the process
 //   write_enospc  every fwrite fails with ENOSPC
-//   write_slowly  every fwrite waits a millisecond first, so that writing
-//                 5 GiB takes some seconds however fast the disk
+//   write_slowly  every fwrite waits 10 ms first, so that writing half a
+//                 gigabyte takes some seconds however fast the disk
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
 //   open_eacces   the file cannot be opened or created
@@ -516,7 +516,7 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
     return 0;
   }
   if (fault_is("write_slowly") && is_test_file(fileno(stream)))
-    usleep(1000);
+    usleep(10000);
   return real_fwrite(data, size, count, stream);
 }
 

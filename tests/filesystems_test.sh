@@ -5,7 +5,8 @@
 # A case runs only once findmnt shows that file system mounted at its mount
 # point, so that a failed mount can never let it run on the host's disk, and
 # every mount and loop device is undone afterwards, also when a case fails or
-# the script is interrupted. The cases run one at a time: each writes 5 GiB.
+# the script is interrupted. The cases run one at a time: each that passes
+# writes its 5 GiB there, through the file system's own write path.
 # Usage: tests/filesystems_test.sh PROGRAM PATTERN_CHECK
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,8 @@ five_gib=5368709120
 # name | Debian packages | needs | make it | mount it | mounted as | verdict |
 # verdict of --quick, run first
 # IMG is the image, DEV the image or its loop device where `needs` has loop,
-# DIR the mount point, PATTERN a directory holding a complete test file.
+# DIR the mount point, PATTERN a directory holding a complete (sparse) test
+# file.
 # "mounted as" is findmnt's type, and for a FUSE driver the type blkid finds
 # on the image it was given. A verdict of quick_alone runs --quick alone: the
 # file system under the driver writes its 5 GiB in another case. exFAT and
@@ -282,7 +284,7 @@ prepare_case() {
   mkdir -p "$dir"
   if [[ $make == *PATTERN* ]]; then
     mkdir -p "$work/pattern"
-    "$host_program" "$work/pattern" >/dev/null || { fail "cannot write the pattern"; return 1; }
+    "$sparse_test_file" "$work/pattern/testlargefile.txt" || { fail "cannot make the test file"; return 1; }
   fi
   if [ "$make" != - ]; then
     [[ $make == *PATTERN* ]] || truncate -s 6G "$img"

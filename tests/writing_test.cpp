@@ -20,6 +20,8 @@
 namespace {
 
 const std::uint64_t gib = 1ull << 30;
+const std::uint64_t half_gib = gib / 2;
+const std::uint64_t quarter_gib = gib / 4;
 
 // The lines drawn on the terminal, each without the blanks that cover the
 // rest of a longer line drawn before it.
@@ -40,11 +42,11 @@ std::vector<std::string> drawn_lines(const std::string& err) {
 }
 
 // Whether all of line has the form of a scanf format, which takes at most
-// one number, the percentage: that must not be below the last one, nor below
-// the 20% at which the writing starts.
+// one number, the percentage: that must not be below the last one, which
+// starts as the percentage at which the writing starts.
 bool matches(const std::string& line, const char* format,
              int* last_percent = nullptr) {
-  int percent = 20, end = -1;
+  int percent = last_percent ? *last_percent : 0, end = -1;
   const std::string with_end = std::string(format) + "%n";
   if (last_percent)
     std::sscanf(line.c_str(), with_end.c_str(), &percent, &end);
@@ -54,7 +56,7 @@ bool matches(const std::string& line, const char* format,
     return false;
   if (!last_percent)
     return true;
-  const bool onwards = percent >= std::max(*last_percent, 20);
+  const bool onwards = percent >= *last_percent;
   *last_percent = percent;
   return onwards;
 }
@@ -63,14 +65,16 @@ bool enough_room(const std::string& dir, std::uint64_t bytes) {
   return free_bytes(dir) >= bytes + gib;
 }
 
+// Half a gigabyte, written slowly, so that the line is redrawn many times.
 TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  const std::uint64_t cut = gib;
+  const std::uint64_t cut = five_gib - half_gib;
   if (!enough_room(dir, five_gib - cut))
-    GTEST_SKIP() << "needs 5 GiB free in " << dir;
+    GTEST_SKIP() << "needs 1.5 GiB free in " << dir;
   make_short_test_file(path, cut);
   run_options options;
   options.stderr_on_terminal = true;
+  options.fault = "write_slowly";
 
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.out, output());
@@ -81,7 +85,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   const std::vector<std::string> lines = drawn_lines(err);
   ASSERT_GE(lines.size(), 3u) << r.err;
   const std::string writing = "Writing " + path + ": ";
-  int last_percent = 0;
+  int last_percent = 90;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     ASSERT_EQ(lines[i].rfind(writing, 0), 0u) << lines[i];
     EXPECT_TRUE(matches(lines[i].substr(writing.size()),
@@ -89,7 +93,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
                         &last_percent))
         << lines[i];
   }
-  EXPECT_TRUE(matches(lines.back(), "Wrote 4.0 GiB in %*d:%*2d (%*d MiB/s)"))
+  EXPECT_TRUE(matches(lines.back(), "Wrote 0.5 GiB in %*d:%*2d (%*d MiB/s)"))
       << lines.back();
   EXPECT_EQ(err.back(), '\n');
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line, then redraws";
@@ -110,17 +114,19 @@ std::vector<std::string> drawn_segments(const std::string& err) {
 // onto a new line at every redraw, and no blank line follows the last one.
 TEST_F(CheckRun, ProgressLineFitsTheTerminal) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  if (!enough_room(dir, 2 * gib))
-    GTEST_SKIP() << "needs 3 GiB free in " << dir;
+  const std::uint64_t cut = five_gib - quarter_gib;
+  if (!enough_room(dir, five_gib - cut))
+    GTEST_SKIP() << "needs 1.25 GiB free in " << dir;
   const std::string deep = dir + "/a-rather-long-directory-name/as-a-mount-point-has";
   ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
   const std::string file = deep + "/testlargefile.txt";
   ASSERT_GT(file.size(), 80u) << "longer than either terminal is wide";
   for (const unsigned short columns : {40, 80}) {
-    make_short_test_file(file, five_gib - 2 * gib);
+    make_short_test_file(file, cut);
     run_options options;
     options.stderr_on_terminal = true;
     options.terminal_columns = columns;
+    options.fault = "write_slowly";
     const program_result r = run_program(deep, options);
     EXPECT_EQ(r.status, 0) << columns;
     // The verdict's line is written once, and may wrap.
@@ -138,9 +144,10 @@ TEST_F(CheckRun, ProgressLineFitsTheTerminal) {
 }
 
 TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {
-  if (!enough_room(dir, gib))
-    GTEST_SKIP() << "needs 2 GiB free in " << dir;
-  make_short_test_file(path, four_gib);
+  const std::uint64_t cut = five_gib - (64 << 20);
+  if (!enough_room(dir, five_gib - cut))
+    GTEST_SKIP() << "needs 1 GiB free in " << dir;
+  make_short_test_file(path, cut);
   const program_result r = run_program(dir);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, output());
@@ -148,7 +155,8 @@ TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {
 }
 
 // A limit below 5 GiB stops the writing as a full disk would; the reads past
-// it find the end of the file, and a later run without it completes the file.
+// it find the end of the file, and a later run without it completes the file
+// (the limit lies below the probes past 4 GiB: it writes the last GiB).
 // Off a terminal, as in a CI log, the cause is the one line on standard
 // error; on one it ends the progress line, and the verdict follows.
 TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
@@ -316,11 +324,14 @@ TEST_F(CheckRun, TooLittleMemoryForTheBuffersIsSaid) {
   EXPECT_EQ(r.status, status_not_judged);
 }
 
-// Runs started together write the file once: one writes, the others wait for
-// it, and a run that waits on a terminal says so there.
+// Runs started together complete the file once: one writes, the others wait
+// for it, and a run that waits on a terminal says so there. The file is cut
+// short by half a gigabyte: the first run alone writes it from nothing.
 TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
-  if (!enough_room(dir, five_gib))
-    GTEST_SKIP() << "needs 6 GiB free in " << dir;
+  const std::uint64_t cut = five_gib - half_gib;
+  if (!enough_room(dir, five_gib - cut))
+    GTEST_SKIP() << "needs 1.5 GiB free in " << dir;
+  make_short_test_file(path, cut);
   running_program runs[3];
   // The writing is slowed where it can be, so that the third run surely
   // starts while it goes on, however fast the disk and slow the build.
@@ -331,7 +342,7 @@ TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
   start_program(&runs[1], dir, writer);
   run_options on_terminal;
   on_terminal.stderr_on_terminal = posix_program();
-  wait_for_writing_to_start(path);
+  wait_for_writing_to_start(path, cut + 1);
   start_program(&runs[2], dir, on_terminal);
 
   for (running_program& run : runs) {
@@ -349,7 +360,7 @@ TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
     }
   }
   ASSERT_EQ(file_length(path), five_gib);
-  EXPECT_EQ(first_pattern_break(path), five_gib);
+  EXPECT_EQ(first_pattern_break(path, cut), five_gib);
 }
 
 }  // namespace
