@@ -15,12 +15,14 @@ unsigned terminal_width();
 // with SIGPIPE or SIGXFSZ. Nothing to do on Windows.
 void ignore_write_signals();
 
-// Opens the null device (or, where there is none, the root directory),
-// read-only, at each of standard input, output and error that was closed
-// when the program started, so that no file it makes takes their number:
-// writing to such a stream then fails, and its loss is reported. Nothing to
-// do on Windows.
-void fill_closed_standard_streams();
+// Opens the null device read-only (or, where there is none, the root
+// directory as a path alone, which needs no right) at each of standard
+// input, output and error that was closed when the program started, so that
+// no file it makes takes their number: writing to such a stream then fails,
+// and its loss is reported. False when one stays closed: the run must not
+// go on, lest its scratch file become standard error. Nothing to do on
+// Windows.
+bool fill_closed_standard_streams();
 
 // From catch_stop_signals() to release_stop_signals(), the signals that ask a
 // program to stop (SIGINT, SIGTERM and SIGHUP; Ctrl-C and Ctrl-Break on

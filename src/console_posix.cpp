@@ -45,17 +45,20 @@ void ignore_write_signals() {
 
 // Read-only, so that a write to a closed stream fails as lost output; where
 // there is no /dev/null (an empty /dev), the root directory does as well.
-void fill_closed_standard_streams() {
+bool fill_closed_standard_streams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       int filler = open("/dev/null", O_RDONLY);
       if (filler < 0)
-        filler = open("/", O_RDONLY | O_DIRECTORY);
-      if (filler != fd && filler >= 0) {
+        filler = open("/", O_PATH | O_DIRECTORY);
+      if (filler < 0)
+        return false;
+      if (filler != fd) {
         dup2(filler, fd);
         close(filler);
       }
     }
+  return true;
 }
 
 void catch_stop_signals() { handle_stop_signals(note_signal); }

@@ -31,7 +31,7 @@ unsigned terminal_width() {
 
 void ignore_write_signals() {}
 
-void fill_closed_standard_streams() {}
+bool fill_closed_standard_streams() { return true; }
 
 void catch_stop_signals() {
   for (const int sig : stop_signals)

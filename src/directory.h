@@ -14,8 +14,8 @@
 bool user_temp_dir(std::string* dir);
 
 // Whether the test file may go into the directory at path. On success *dir
-// holds the path made absolute (joined to the current directory, links left
-// as they are) and ending in one separator. Otherwise *why says why not, as
+// holds the path made absolute and ending in one separator: on POSIX with
+// its links resolved, the path that was checked and that the run then uses. Otherwise *why says why not, as
 // the rest of a line that starts "Error, ": it is missing, no directory, or
 // (on POSIX) someone other than the user and root could rename or remove the
 // user's files in it or any directory above it (others or its group can

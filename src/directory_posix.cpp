@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
@@ -147,6 +148,18 @@ std::string refusal_of(const std::string& path, const struct stat& st, bool give
   return "";
 }
 
+// Whether the directory at path, opened without following a link, is the
+// one that was checked. O_PATH needs no right to read it.
+bool is_directory_checked(const std::string& path, const struct stat& checked) {
+  const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  const bool same = fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == checked.st_dev &&
+                    st.st_ino == checked.st_ino;
+  if (fd >= 0)
+    close(fd);
+  return same;
+}
+
 std::string parent_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
@@ -159,17 +172,23 @@ std::string parent_of(const std::string& path) {
 // up to /. Each must belong to root or the user, and neither its group nor
 // others (by its mode, or by an entry of its ACL) may write it unless it is
 // sticky. Returns "" when none can, else the refusal, naming the first
-// directory at fault and the remedy that fits it.
-std::string others_could_swap(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved)
+// directory at fault and the remedy that fits it. The path is resolved
+// first: *resolved is the path checked, free of links, and *checked what
+// lay there when it was.
+std::string others_could_swap(const std::string& path, std::string* resolved,
+                              struct stat* checked) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real)
     return std::string("cannot tell who may write it: ") + std::strerror(errno);
-  std::string dir = resolved;
-  std::free(resolved);
+  *resolved = real;
+  std::free(real);
+  std::string dir = *resolved;
   for (bool given = true;; given = false) {
     struct stat st;
     if (lstat(dir.c_str(), &st) != 0)
       return "cannot tell who may write " + dir + ": " + std::strerror(errno);
+    if (given)
+      *checked = st;
     const std::string refusal = refusal_of(dir, st, given);
     if (!refusal.empty() || dir == "/")
       return refusal;
@@ -221,12 +240,21 @@ bool usable_dir(const std::string& given, std::string* dir, std::string* why) {
     *why = "cannot use the directory " + path + ": " + std::strerror(error);
     return false;
   }
-  const std::string refusal = others_could_swap(path);
+  std::string resolved;
+  struct stat checked = {};
+  const std::string refusal = others_could_swap(path, &resolved, &checked);
   if (!refusal.empty()) {
     *why = will_not_use(path, refusal);
     return false;
   }
-  *dir = path;
+  // From here on the run names the directory by the path it checked, which
+  // no one else can change: a link on the way, re-pointed by its owner,
+  // cannot lead it elsewhere. What lies there now must be what was checked.
+  if (!is_directory_checked(resolved, checked)) {
+    *why = will_not_use(path, "it was replaced while it was looked at");
+    return false;
+  }
+  *dir = resolved;
   if (dir->back() != '/')
     *dir += '/';
   return true;

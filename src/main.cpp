@@ -72,8 +72,10 @@ void check_test_file(bool all, run_record* run) {
   const bool stopped = prepared.outcome == writing_stopped;
   if (stopped)
     note_not_judged(run, prepared.why);
-  const probes_outcome probes = run_probes(
-      {run->file, prepared.id, prepared.length, stopped ? prepared.why : ""}, run);
+  const probes_outcome probes =
+      run_probes({run->file, prepared.id, prepared.length, stopped ? prepared.why : "",
+                  run->how == found_complete},
+                 run);
   if (probes != not_probed && all)
     check_calls_on_own_scratch(run);
   if (probes == probed)
@@ -98,7 +100,7 @@ void check_scratch_file(bool all, run_record* run) {
   run->how = preparation_kind::scratch;
   if (!id_of_handle(scratch.handle, &id))
     report_not_judged(run, "could not identify the scratch file " + scratch.path);
-  else if (run_probes({scratch.path, id, scratch_length, ""}, run) != not_probed && all)
+  else if (run_probes({scratch.path, id, scratch_length, "", false}, run) != not_probed && all)
     check_calls(scratch, run);
   close_scratch(&scratch, run);
 }
@@ -121,7 +123,11 @@ int run_check(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fill_closed_standard_streams();
+  if (!fill_closed_standard_streams()) {
+    print_error("a standard stream is closed, and neither /dev/null nor / can be opened "
+                "in its place");
+    return status_not_judged;
+  }
   ignore_write_signals();
   try {
     return run_check(argc, argv);

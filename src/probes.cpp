@@ -1,5 +1,8 @@
 #include "probes.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <prerror.h>
 #include <prio.h>
 #include <private/pprio.h>
@@ -37,6 +40,38 @@ constexpr bool scratch_serves_the_probes() {
   return true;
 }
 static_assert(scratch_serves_the_probes(), "a probe reads outside the scratch's regions");
+
+// What a run wrote around the probes, which a file found complete must hold
+// to be the program's: its first mebibyte, and 64 KiB past 4 GiB. The
+// probed bytes themselves may be wrong in a damaged test file.
+struct byte_range {
+  std::uint64_t from, to;
+};
+constexpr byte_range proving_ranges[] = {{0, 1 << 20}, {four_gib, four_gib + 0x10000}};
+const std::size_t proof_chunk = 0x10000;
+
+bool is_probed(std::uint64_t offset) {
+  for (const probe& p : probe_table)
+    if (p.operation == read_byte && static_cast<std::uint64_t>(p.offset) == offset)
+      return true;
+  return false;
+}
+
+// Whether bytes read without NSPR show that the file is not a test file.
+// What cannot be read shows nothing: the probes meet it and say so.
+bool breaks_the_pattern(std::int64_t handle, std::uint64_t length) {
+  std::vector<unsigned char> chunk(proof_chunk);
+  for (const byte_range& range : proving_ranges)
+    for (std::uint64_t at = range.from; at < std::min(range.to, length); at += proof_chunk) {
+      const std::int64_t n = read_at(handle, at, chunk.data(), chunk.size());
+      if (n <= 0)
+        return false;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        if (chunk[i] != pattern_byte(at + i) && !is_probed(at + i))
+          return true;
+    }
+  return false;
+}
 
 // Positions and bytes are proven on the file's native handle, so that no
 // probe takes NSPR's word for where it read.
@@ -218,9 +253,15 @@ probes_outcome run_probes(const probe_target& target, run_record* run) {
   probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, run, false};
   // Anyone who may write the directory could have put another file at the
   // name since it was prepared.
-  if (!handle_is_file(file.handle, target.id)) {
+  const char* refusal = nullptr;
+  if (!handle_is_file(file.handle, target.id))
+    refusal = "it was replaced after it was prepared";
+  else if (target.found_complete && breaks_the_pattern(file.handle, target.length))
+    refusal = "it is as long as a test file but does not hold a test file's pattern, "
+              "so it is not one; give another directory, or move it away";
+  if (refusal) {
     PR_Close(fd);
-    report_not_judged(run, will_not_use(target.path, "it was replaced after it was prepared"));
+    report_not_judged(run, will_not_use(target.path, refusal));
     return not_probed;
   }
   for (const probe& p : probe_table)

@@ -15,6 +15,8 @@ struct probe_target {
   std::string short_because;    // why the file may end below a probe,
                                 // said already; "" when such an end is
                                 // NSPR's platform failing
+  bool found_complete;          // found at its name as long as a test file:
+                                // the program's only if its bytes show it
 };
 
 enum probes_outcome {
@@ -32,7 +34,9 @@ enum probes_outcome {
 // prepared, is the file's fault; a read that fails without NSPR as well, the
 // disk's; a read at a place that the probe before it got wrong judges
 // nothing. Each probe is a check of the record's; a refusal that judges
-// nothing is the run's reason.
+// nothing is the run's reason. A file found complete whose bytes around the
+// probes (its first mebibyte, and 64 KiB past 4 GiB), read without NSPR,
+// break the pattern is no test file: it is refused unprobed.
 probes_outcome run_probes(const probe_target& target, run_record* run);
 
 #endif

@@ -1,5 +1,7 @@
 #include "scratch_file.h"
 
+#include <vector>
+
 #include "native_file.h"
 
 namespace {
@@ -25,4 +27,22 @@ bool keeps_no_holes(std::int64_t handle) {
     none = free_before >= free_after && free_before - free_after >= no_holes_room;
   set_native_length(handle, 0);
   return none;
+}
+
+bool holds_scratch_layout(std::int64_t handle) {
+  std::uint64_t length = 0;
+  // Made, or probed for holes, or lengthened.
+  if (!native_length(handle, &length) ||
+      (length != 0 && length != hole_probe_at && length != scratch_length))
+    return false;
+  if (length < probed_low + scratch_region_size)
+    return true;
+  std::vector<unsigned char> region(scratch_region_size);
+  if (read_at(handle, probed_low, region.data(), region.size()) !=
+      static_cast<std::int64_t>(region.size()))
+    return false;
+  for (std::size_t i = 0; i < region.size(); ++i)
+    if (region[i] != 0 && region[i] != scratch_byte(probed_low + i))
+      return false;
+  return true;
 }

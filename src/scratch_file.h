@@ -49,6 +49,13 @@ bool remove_scratch(scratch_file* file, std::string* why);
 // at once (out of memory), as an ending signal would.
 void remove_scratch_in_use();
 
+// Whether the file at handle is one a run may have left as its scratch: of a
+// length it has as it is made (empty, or as long as the probe for holes
+// makes it) or scratch_length long, with the region the probes read past
+// 64 KiB holding the layout's bytes, or zeros where the run had not written
+// yet. A file of anyone else's is none.
+bool holds_scratch_layout(std::int64_t handle);
+
 // A scratch directory an earlier run left: one killed, or one whose removal
 // failed.
 struct left_scratch {
@@ -58,8 +65,11 @@ struct left_scratch {
 
 // Removes what earlier runs left of their scratch files in dir, and returns
 // what it removed: a scratch directory of the user's that no live run holds,
-// with the scratch file in it or only the hidden names a FUSE driver gives
-// removed files. Where nothing is left or can be told, nothing is done.
-std::vector<left_scratch> remove_left_scratch(const std::string& dir);
+// empty, or with a scratch file in it (holds_scratch_layout), or only the
+// hidden names a FUSE driver gives removed files. A directory of a scratch
+// directory's name that holds anything else is left alone, and its path goes
+// to *foreign. Where nothing is left or can be told, nothing is done.
+std::vector<left_scratch> remove_left_scratch(const std::string& dir,
+                                              std::vector<std::string>* foreign);
 
 #endif

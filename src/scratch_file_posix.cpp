@@ -121,9 +121,12 @@ bool is_drivers(const std::string& name) {
   return name.compare(0, sizeof hidden - 1, hidden) == 0;
 }
 
+const char name_alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 bool is_private_name(const std::string& name) {
   return name.compare(0, sizeof dir_prefix - 1, dir_prefix) == 0 &&
-         name.size() == sizeof dir_prefix - 1 + name_letters;
+         name.size() == sizeof dir_prefix - 1 + name_letters &&
+         name.find_first_not_of(name_alphabet, sizeof dir_prefix - 1) == std::string::npos;
 }
 
 // Empties the private directory, whose entries are all the run's or its
@@ -164,43 +167,67 @@ bool locks_are_enforced(int fd) {
   return type == cifs_magic || type == smb2_magic;
 }
 
-// The scratch file in the private directory under fd, a regular file that no
-// run of an earlier version, which locked the file alone, holds.
-bool scratch_is_free(int fd) {
+// The mode of a private directory while it is made, before its lock is
+// taken: an empty one of this mode may be a live run's.
+const mode_t making_mode = 0400;
+
+enum scratch_state { scratch_ours, scratch_in_use, scratch_not_ours };
+
+// The file in the private directory under fd: one a run made (a regular
+// file of the user's, 0600, of a scratch's length and layout), and whether
+// a run of an earlier version, which locked the file alone, holds it.
+scratch_state state_of_scratch(int fd) {
   const int file = openat(fd, file_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  const bool free = file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode) &&
-                    flock(file, LOCK_EX | LOCK_NB) == 0;
+  scratch_state state = scratch_not_ours;
+  if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+      st.st_nlink == 1 && (st.st_mode & 07777) == 0600 && holds_scratch_layout(file))
+    state = flock(file, LOCK_EX | LOCK_NB) == 0 ? scratch_ours : scratch_in_use;
   if (file >= 0)
     close(file);
-  return free;
+  return state;
 }
 
 // A private directory that no live run holds, of the user's and no one
-// else's, that holds the scratch file or only a driver's hidden names: left
-// by an earlier run. Its lock, taken without waiting, is kept while it is
-// removed. *killed tells a run that was killed (its directory as it was
-// made) from one whose removal failed.
-int left_behind(int parent, const std::string& name, bool* killed) {
+// else's, left by an earlier run: empty (a run killed before it made its
+// scratch file), or holding a scratch file, or only a driver's hidden names.
+// Its lock, taken without waiting, is kept while it is removed. *killed
+// tells a run that was killed (its directory as it was made) from one whose
+// removal failed. *foreign is set for an unlocked directory of the user's of
+// that name that holds anything else: no run left that.
+int left_behind(int parent, const std::string& name, bool* killed, bool* foreign) {
+  *foreign = false;
   if (!is_private_name(name))
     return -1;
   const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st;
   if (fd < 0)
     return -1;
+  // A live run holds its directory's lock: what is in it is that run's.
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const int lock_error = locked ? 0 : errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 ||
+      (!locked && has_locks(lock_error))) {
+    close(fd);
+    return -1;
+  }
   const std::vector<std::string> names = names_in(fd);
   bool only_drivers = !names.empty();
   for (const std::string& entry : names)
     only_drivers = only_drivers && is_drivers(entry);
-  const bool holds_scratch = names.size() == 1 && names[0] == file_name;
-  if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0 ||
-      !(holds_scratch || only_drivers) ||
-      (flock(fd, LOCK_EX | LOCK_NB) != 0 && has_locks(errno)) ||
-      (holds_scratch && !scratch_is_free(fd))) {
+  const bool holds_file = names.size() == 1 && names[0] == file_name;
+  const scratch_state file = holds_file ? state_of_scratch(fd) : scratch_not_ours;
+  const bool runs = holds_file ? file != scratch_not_ours : only_drivers || names.empty();
+  // Without locks a live run's cannot be told from a dead one's: what is
+  // not plainly a run's is left unnamed there. An empty one is a dead run's
+  // only where its lock and its mode say so.
+  *foreign = !runs && locked;
+  const mode_t mode = st.st_mode & 07777;
+  if (!runs || file == scratch_in_use || (names.empty() && (mode != 0700 || !locked))) {
     close(fd);
     return -1;
   }
-  *killed = (st.st_mode & 07777) == 0700 && holds_scratch;
+  *killed = mode == 0700 && (holds_file || names.empty());
   return fd;
 }
 
@@ -223,28 +250,33 @@ std::uint64_t name_bits() {
 // Makes a private directory of a new name under parent, 0700 whatever the
 // umask, and returns it open and locked where the file system has locks; its
 // name goes to `name`.
+// The directory is readable by the user alone until its lock is taken,
+// whatever the umask (its mode set before it is opened), so that no run
+// takes it for an empty one left behind; then it becomes 0700, where the
+// file system keeps modes.
 int make_private(int parent, char* name) {
-  const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::size_t letters = sizeof name_alphabet - 1;
   for (int tries = 0; tries < name_tries; ++tries) {
     std::string made = dir_prefix;
     std::uint64_t bits = name_bits();
-    for (std::size_t i = 0; i < name_letters; ++i, bits /= sizeof letters - 1)
-      made += letters[bits % (sizeof letters - 1)];
-    if (mkdirat(parent, made.c_str(), 0700) != 0) {
+    for (std::size_t i = 0; i < name_letters; ++i, bits /= letters)
+      made += name_alphabet[bits % letters];
+    if (mkdirat(parent, made.c_str(), making_mode) != 0) {
       if (errno == EEXIST)
         continue;
       return -1;
     }
     std::memcpy(name, made.c_str(), made.size() + 1);
+    fchmodat(parent, name, making_mode, 0);
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // The lock comes before the scratch file: a live run's directory never
-    // looks left behind. Modes are set where the file system keeps them.
+    // looks left behind.
+    private_locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    const int error = errno;
     if (fd >= 0)
       fchmod(fd, 0700);
-    private_locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
-    if (private_locked || (fd >= 0 && !has_locks(errno)))
+    if (private_locked || (fd >= 0 && !has_locks(error)))
       return fd;
-    const int error = errno;
     if (fd >= 0)
       close(fd);
     unlinkat(parent, name, AT_REMOVEDIR);
@@ -265,14 +297,17 @@ void forget_scratch() {
 
 }  // namespace
 
-std::vector<left_scratch> remove_left_scratch(const std::string& dir) {
+std::vector<left_scratch> remove_left_scratch(const std::string& dir,
+                                              std::vector<std::string>* foreign) {
   std::vector<left_scratch> removed;
   const int parent = open_dir(dir);
   if (parent < 0)
     return removed;
   for (const std::string& name : names_in(parent)) {
-    bool by_kill = false;
-    const int fd = left_behind(parent, name, &by_kill);
+    bool by_kill = false, not_ours = false;
+    const int fd = left_behind(parent, name, &by_kill, &not_ours);
+    if (not_ours)
+      foreign->push_back(dir + name);
     if (fd < 0)
       continue;
     if (remove_private(parent, fd, name.c_str()))

@@ -133,9 +133,43 @@ void remove_scratch_in_use() {
   to_remove[0] = dir_to_remove[0] = '\0';
 }
 
+namespace {
+
+// Whether the directory at path holds nothing but a scratch file a run may
+// have left (holds_scratch_layout), or nothing at all.
+bool holds_only_scratch(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  bool only = true, has_file = false;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..")
+      continue;
+    has_file = name == file_name + 1 && !(found.dwFileAttributes &
+                                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    only = only && has_file;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  if (!only || !has_file)
+    return only;
+  HANDLE file = CreateFileA((path + file_name).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  const bool ours = holds_scratch_layout(reinterpret_cast<intptr_t>(file));
+  CloseHandle(file);
+  return ours;
+}
+
+}  // namespace
+
 // A scratch directory's name carries the process that made it: one whose
 // process has ended, holding nothing but its scratch file, was left behind.
-std::vector<left_scratch> remove_left_scratch(const std::string& dir) {
+std::vector<left_scratch> remove_left_scratch(const std::string& dir,
+                                              std::vector<std::string>* foreign) {
   std::vector<left_scratch> removed;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((dir + name_prefix + "*").c_str(), &found);
@@ -151,8 +185,12 @@ std::vector<left_scratch> remove_left_scratch(const std::string& dir) {
   for (const std::string& name : names) {
     const DWORD maker = maker_of(name);
     const std::string left = dir + name;
-    if (maker && maker != GetCurrentProcessId() && !is_running(maker) &&
-        DeleteFileA((left + file_name).c_str()) && RemoveDirectoryA(left.c_str()))
+    if (!maker || maker == GetCurrentProcessId() || is_running(maker))
+      continue;
+    if (!holds_only_scratch(left))
+      foreign->push_back(left);
+    else if ((DeleteFileA((left + file_name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) &&
+             RemoveDirectoryA(left.c_str()))
       removed.push_back(left_scratch{left, true});
   }
   return removed;

@@ -27,9 +27,13 @@ std::string limit_reason(const std::string& dir, const std::string& words) {
 
 bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
                   run_record* run) {
-  for (const left_scratch& left : remove_left_scratch(dir))
+  std::vector<std::string> foreign;
+  for (const left_scratch& left : remove_left_scratch(dir, &foreign))
     report_note(run, "Removed " + left.path + ", a scratch directory left by " +
                          (left.killed ? "a run that was killed" : "an earlier run"));
+  for (const std::string& path : foreign)
+    report_note(run, "Left " + path + " as it is: it has a scratch directory's name, " +
+                         "but holds what no run leaves there");
   // A file system whose largest file is shorter is a limit on file size,
   // whether or not it keeps holes; nothing is made.
   const std::uint64_t largest = largest_file(run->file_system);

@@ -68,14 +68,16 @@ TEST_F(UserTempDir, NamesWhyADirectoryCannotBeUsed) {
 
 // A relative directory is joined to the current one as it is, so that the
 // notice names a path that works from anywhere; links are not resolved.
-TEST_F(UserTempDir, RelativeDirectoryIsMadeAbsolute) {
+// Made absolute and resolved: the run uses the directory it checked, which
+// a link's owner cannot re-point.
+TEST_F(UserTempDir, RelativeDirectoryIsMadeAbsoluteAndResolved) {
   char* old = getcwd(nullptr, 0);
   ASSERT_NE(old, nullptr);
   ASSERT_EQ(system(("mkdir '" + scratch + "/-' '" + scratch + "/real' && ln -s real '" +
                     scratch + "/link'").c_str()), 0);
   ASSERT_EQ(chdir(scratch.c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {"-", scratch + "/-/"}, {".", scratch + "/"}, {"link/", scratch + "/link/"},
+      {"-", scratch + "/-/"}, {".", scratch + "/"}, {"link/", scratch + "/real/"},
       {"real", scratch + "/real/"}};
   for (const auto& c : cases) {
     std::string dir, why;

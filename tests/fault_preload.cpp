@@ -29,6 +29,11 @@
 //                 open, as another user of a shared directory could make it
 //   swap_at_nspr_open  the file at the name plus ".swap" is renamed into
 //                 place just before the file is opened read-only
+//   repoint_link  at the program's first open that creates a file or opens a
+//                 directory to read it, the link FAULT_LINK is made to point
+//                 at FAULT_LINK_TO, as its owner could re-point it in a
+//                 shared directory while another user's run goes on
+//   root_unopenable  neither /dev/null nor / can be opened, however asked
 //   scratch_erofs  no scratch file can be made, as on a read-only file system
 //   slow_scratch_file_lock, slow_scratch_dir_lock  the wait for the lock on
 //                 the scratch file, or on its directory, first takes two
@@ -222,9 +227,28 @@ int faulty_statvfs(int result, S* fs) {
   return result;
 }
 
+// The link re-pointed once, by repoint_link.
+void repoint_link_once(int flags) {
+  static bool repointed = false;
+  const char* link = std::getenv("FAULT_LINK");
+  const char* to = std::getenv("FAULT_LINK_TO");
+  const bool reads_dir = (flags & O_DIRECTORY) && !(flags & O_PATH);
+  if (repointed || !link || !to || !(reads_dir || (flags & O_CREAT)))
+    return;
+  repointed = true;
+  const std::string swapped = std::string(link) + ".swapped";
+  if (symlink(to, swapped.c_str()) == 0)
+    rename(swapped.c_str(), link);
+}
+
 template <typename F>
 int faulty_open(F real_open, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+  if (fault_is("repoint_link"))
+    repoint_link_once(flags);
+  if (fault_is("root_unopenable") &&
+      (std::strcmp(path, "/dev/null") == 0 || std::strcmp(path, "/") == 0))
+    return fail(EACCES);
   if (fault_is("stall_at_scratch_open") && names_scratch_file(path) &&
       (flags & O_ACCMODE) == O_RDONLY) {
     // Beside the scratch file's own directory, which it must not keep alive.

@@ -528,29 +528,85 @@ TEST_F(CheckRun, ManyRunsAtOnceNeverRemoveAnothersScratch) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
-// A scratch directory of a run that ended without removing it is removed by
-// the next run in that directory; one that holds anything else is left.
-TEST_F(CheckRun, ScratchDirectoryLeftBehindIsRemovedByTheNextRun) {
-  // On Windows the name carries the process that made it, long gone here.
-  const std::string name =
-      posix_program() ? "nspr-largefile-check-Xb3kQz" : "nspr-largefile-check-999999-1";
-  const std::string left = dir + "/" + name, kept = dir + "/nspr-largefile-check-Kept01";
-  for (const std::string& d : {left, kept}) {
-    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
-    write_bytes(d + "/scratch", 0, "x");
+// What a run that ended without removing its scratch left is removed by the
+// next run in that directory: its directory empty or with a scratch file of
+// the scratch's mode, length and layout in it (a sparse one, not yet laid
+// out). A directory of that name that holds anything else is the user's: it
+// is left as it was, and named.
+struct leftover_case {
+  const char* name;
+  const char* dir_name;  // on POSIX
+  unsigned dir_mode;
+  const char* file_text;  // the scratch file's first bytes, "" for a sparse
+                          // file of the scratch's length; null for none
+  unsigned file_mode;
+  const char* other_file;  // another name in it, or null
+  const char* said;        // "removed", "left" (and named) or "" (silent)
+};
+
+const leftover_case leftover_cases[] = {
+    {"killed_with_its_scratch", "nspr-largefile-check-Xb3kQz", 0700, "", 0600, nullptr,
+     "removed"},
+    {"killed_before_its_scratch", "nspr-largefile-check-Xb3kQz", 0700, nullptr, 0, nullptr,
+     "removed"},
+    {"users_notes", "nspr-largefile-check-backup", 0700, "notes\n", 0644, nullptr, "left"},
+    {"users_notes_0600", "nspr-largefile-check-backup", 0700, "notes\n", 0600, nullptr, "left"},
+    {"something_else_beside", "nspr-largefile-check-Kept01", 0700, "", 0600, "something else",
+     "left"},
+    {"being_made", "nspr-largefile-check-Xb3kQz", 0400, nullptr, 0, nullptr, ""},
+    {"another_name", "nspr-largefile-check-back-up", 0700, "notes\n", 0600, nullptr, ""},
+};
+
+class Leftover : public CheckRun, public ::testing::WithParamInterface<leftover_case> {};
+
+TEST_P(Leftover, IsRemovedOnlyWhereItIsARunsOwn) {
+  const leftover_case& c = GetParam();
+  // On Windows the name carries the process that made it, long gone here,
+  // and there are no modes.
+  if (!posix_program() && (c.dir_mode != 0700 || c.file_mode == 0644 ||
+                           std::string(c.dir_name).find("Xb3kQz") == std::string::npos))
+    GTEST_SKIP() << "a case of POSIX names and modes";
+  const std::string name = posix_program() ? c.dir_name : "nspr-largefile-check-999999-1";
+  const std::string left = dir + "/" + name, scratch = left + "/scratch";
+  ASSERT_EQ(mkdir(left.c_str(), 0700), 0);
+  if (c.file_text) {
+    write_bytes(scratch, 0, c.file_text);
+    if (!*c.file_text)
+      set_length(scratch, five_gib);
+    ASSERT_EQ(chmod(scratch.c_str(), c.file_mode), 0);
   }
-  write_bytes(kept + "/something else", 0, "y");
+  if (c.other_file)
+    write_bytes(left + "/" + c.other_file, 0, "y");
+  ASSERT_EQ(chmod(left.c_str(), c.dir_mode), 0);
+  const std::string before = c.file_text ? read_bytes(scratch, 0, 64) : "";
+
   run_options quick;
   quick.args = {"--quick"};
   const program_result r = run_program(dir, quick);
-  const std::string shown_dir = shown_path.substr(0, shown_path.size() - 17);
-  EXPECT_EQ(r.err, console_text("Removed " + shown_dir + name +
-                                ", a scratch directory left by a run that was killed\n"));
+  const std::string shown = shown_path.substr(0, shown_path.size() - 17) + name;
+  const std::string said = c.said;
+  EXPECT_EQ(r.err, said == "removed"
+                       ? console_text("Removed " + shown +
+                                      ", a scratch directory left by a run that was killed\n")
+                   : said == "left"
+                       ? console_text("Left " + shown + " as it is: it has a scratch " +
+                                      "directory's name, but holds what no run leaves there\n")
+                       : "");
   EXPECT_EQ(r.status, nspr_verdict_here().status);
-  EXPECT_NE(access(left.c_str(), F_OK), 0);
-  EXPECT_EQ(access((kept + "/scratch").c_str(), F_OK), 0);
-  remove_tree(kept);
+  if (said == "removed") {
+    EXPECT_NE(access(left.c_str(), F_OK), 0);
+  } else {
+    chmod(left.c_str(), 0700);
+    EXPECT_EQ(c.file_text ? read_bytes(scratch, 0, 64) : "", before);
+    EXPECT_EQ(c.file_text ? mode_of(scratch) : 0u, c.file_text ? c.file_mode : 0u);
+  }
+  remove_tree(left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Leftover, ::testing::ValuesIn(leftover_cases),
+                         [](const ::testing::TestParamInfo<leftover_case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A scratch file that cannot be removed is said; the verdict stands.
 TEST_F(CheckRun, ScratchThatCannotBeRemovedIsSaid) {

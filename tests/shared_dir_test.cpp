@@ -27,6 +27,7 @@ namespace {
 // Two users other than the tests' own, as Debian has them.
 const int daemon_uid = 1, daemon_gid = 1;
 const int nobody_uid = 65534, nobody_gid = 65534;
+const std::uint64_t gib_bytes = 1ull << 30;
 
 #define SKIP_UNLESS_ROOT()                                                  \
   if (geteuid() != 0)                                                       \
@@ -155,6 +156,47 @@ TEST_F(CheckRun, UsersOwnShortFileIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(r.status, status_not_judged);
   EXPECT_EQ(read_bytes(path, 0, 200 << 10), text);
   EXPECT_EQ(state_of(path), before);
+}
+
+// A file of the user's as long as a test file or longer, whose bytes around
+// the probes are not the pattern, is no test file: refused, never called
+// damaged nor offered for deletion (JSON's delete is null), and left as it
+// was. A damaged test file, whose bytes around them are the pattern, is
+// still the program's (WrongBytes).
+TEST_F(CheckRun, UsersLargeFileIsRefusedAndLeftAsItWas) {
+  const std::pair<const char*, std::uint64_t> cases[] = {
+      {"zeros, as truncate makes them", 6 * gib_bytes},
+      {"the pattern but for a byte in its first mebibyte", five_gib},
+      {"the pattern but for a byte past 4 GiB", five_gib}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    remove_own_files();
+    if (c.second == five_gib) {
+      make_sparse_test_file(path);
+      write_bytes(path, std::string(c.first).find("first") != std::string::npos ? 0x2000
+                                                                                 : 0x100000100,
+                  "x");
+    } else {
+      write_bytes(path, 0, "");
+      set_length(path, c.second);
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const file_state before = state_of(path);
+    const std::string refusal = console_text(
+        "Error, will not use " + shown_path +
+        ": it is as long as a test file but does not hold a test file's pattern, so it "
+        "is not one; give another directory, or move it away\n");
+    const program_result r = run_program(dir);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, refusal);
+    EXPECT_EQ(r.status, status_not_judged);
+    run_options json;
+    json.args = {"--format=json"};
+    const program_result j = run_program(dir, json);
+    EXPECT_NE(j.out.find("\"delete\": null"), std::string::npos) << j.out;
+    EXPECT_EQ(j.err, refusal);
+    EXPECT_EQ(state_of(path), before);
+  }
 }
 
 // Another user could once open the file and take its lock, so that the next
@@ -410,6 +452,87 @@ TEST_F(CheckRun, RootlessUserNamespaceTakesTheMachinesRootForRoot) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(entries_of(shared), std::vector<std::string>{});
   }
+}
+
+// A link to the directory, re-pointed by its owner while the run goes on,
+// as the owner of a link in sticky /tmp could re-point it: the run goes on
+// in the directory it checked, which it names by its resolved path, and puts
+// nothing where the link points now.
+TEST_F(CheckRun, DirectoryCheckedIsTheDirectoryUsed) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const std::string checked = dir + "/checked", swapped = dir + "/swapped",
+                    link = dir + "/link";
+  ASSERT_EQ(mkdir(checked.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(swapped.c_str(), 0700), 0);
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "--quick" : "a default run");
+    remove_tree(link);
+    ASSERT_EQ(symlink("checked", link.c_str()), 0);
+    run_options options = quick ? run_options{} : limited_to_a_mebibyte();
+    options.fault = "repoint_link";
+    options.env = {"FAULT_LINK=" + link, "FAULT_LINK_TO=swapped"};
+    options.args = {link};
+    if (quick)
+      options.args.insert(options.args.begin(), "--quick");
+    const program_result r = run_program(dir, options);
+    char target[64] = "";
+    EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "swapped") << "the link was never re-pointed";
+    EXPECT_EQ(entries_of(swapped), std::vector<std::string>{});
+    if (quick) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, nspr_verdict_here().status);
+      EXPECT_EQ(entries_of(checked), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(r.out, eof_past_4g_reports + deletion_notice(checked + "/testlargefile.txt"));
+      EXPECT_EQ(file_length(checked + "/testlargefile.txt"), 1u << 20);
+    }
+  }
+}
+
+// A umask that takes the user's own rights away refuses nothing to a user
+// other than root: the scratch's directory gets its mode before it is
+// opened, and every file of the run its own mode.
+TEST_F(CheckRun, UmaskWithoutTheUsersRightsRefusesNothing) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_ROOT();
+  const std::string programs = dir + "/programs", own = dir + "/own";
+  ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(chown(own.c_str(), daemon_uid, daemon_gid), 0);
+  run_options options;
+  copy_program_for_all(programs, &options);
+  options.uid = daemon_uid;
+  options.gid = daemon_gid;
+  for (const int mask : {0400, 0477, 0777}) {
+    SCOPED_TRACE(std::to_string(mask));
+    options.umask = mask;
+    options.args = {"--quick", "--all", own};
+    const program_result quick = run_program(dir, options);
+    EXPECT_EQ(quick.err.find("Error, could not create a scratch file"), std::string::npos)
+        << quick.err;
+    EXPECT_NE(quick.status, status_not_judged) << quick.err;
+    EXPECT_EQ(entries_of(own), std::vector<std::string>{});
+  }
+}
+
+// With every standard stream closed and neither /dev/null nor / to open in
+// their place, the run does not go on: a file it made would take their
+// numbers, and what it says would be written into that file.
+TEST_F(CheckRun, ClosedStreamsWithNothingToFillThemEndTheRun) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (emulated())
+    GTEST_SKIP() << "the shell would start the program without its emulator";
+  run_options options;
+  options.program = "/bin/sh";
+  options.env = {"PROGRAM_PRELOAD=" + fault_preload()};
+  options.args = {"-c",
+                  "exec /usr/bin/env LD_PRELOAD=\"$PROGRAM_PRELOAD\" FAULT=root_unopenable "
+                  "\"$0\" \"$@\" <&- >&- 2>&-",
+                  program_under_test(), "--quick", dir};
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.status, status_not_judged);
+  EXPECT_EQ(entries_of(dir), std::vector<std::string>{});
 }
 
 }  // namespace
