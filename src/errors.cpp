@@ -32,6 +32,18 @@ bool nspr_error_is_a_system_limit() {
   return false;
 }
 
+bool nspr_error_is_the_systems() {
+  const PRErrorCode causes[] = {
+      PR_IO_ERROR,          PR_NO_ACCESS_RIGHTS_ERROR,     PR_FILE_NOT_FOUND_ERROR,
+      PR_PENDING_INTERRUPT_ERROR, PR_OPERATION_NOT_SUPPORTED_ERROR, PR_NO_DEVICE_SPACE_ERROR,
+      PR_READ_ONLY_FILESYSTEM_ERROR, PR_FILE_IS_BUSY_ERROR, PR_FILE_IS_LOCKED_ERROR,
+      PR_DEVICE_IS_LOCKED_ERROR};
+  for (const PRErrorCode cause : causes)
+    if (PR_GetError() == cause)
+      return true;
+  return false;
+}
+
 std::string nspr_open_failure(const std::string& path) {
   const std::string system = nspr_system_error();
   return "could not open " + path + " through NSPR: " + nspr_error_name() +

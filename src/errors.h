@@ -20,6 +20,12 @@ std::string nspr_system_error();
 // call: no descriptor or no memory left.
 bool nspr_error_is_a_system_limit();
 
+// Whether NSPR's last error passes on the system's refusal for a cause of
+// its own, which says nothing of NSPR's large files: the disk's (an I/O
+// error, no room), the file system's (read-only, no maps), the file's
+// rights or absence, or a signal.
+bool nspr_error_is_the_systems();
+
 // The line for PR_Open's refusal of the file, after "Error, ": NSPR's name
 // for the error and the system's words.
 std::string nspr_open_failure(const std::string& path);

@@ -40,15 +40,17 @@ call_outcome failed(const std::string& what) { return {check_failed, what, ""}; 
 call_outcome unjudged(const std::string& why) { return {check_not_judged, why, ""}; }
 
 // NSPR's refusal of the call: a failure, unless the system had no descriptor
-// or no memory left for it.
-call_outcome refused(const std::string& call = "") {
+// or no memory left for it, or refused it for a cause of its own (as the
+// probes' open is judged) where nothing showed that it would serve.
+call_outcome refused(const std::string& call = "", bool system_served = false) {
   const std::string name = nspr_error_name();
-  if (!nspr_error_is_a_system_limit())
+  const bool limit = nspr_error_is_a_system_limit();
+  if (!limit && (system_served || !nspr_error_is_the_systems()))
     return {check_failed, call + "refused (" + name + ")", name};
   const std::string system = nspr_system_error();
   return {check_not_judged,
-          call + "refused for a limit of the system's (" + name + ")" +
-              (system.empty() ? "" : ": " + system),
+          call + (limit ? "refused for a limit of the system's (" : "refused by the system (") +
+              name + ")" + (system.empty() ? "" : ": " + system),
           name};
 }
 
@@ -67,6 +69,19 @@ std::vector<char> file_bytes(const scratch_file& s, PRInt64 offset, std::size_t 
                                    bytes.data(), n);
   bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return bytes;
+}
+
+// The file's own n bytes at offset, read without NSPR to prove a call
+// right or wrong; false when they cannot all be read.
+bool proof_bytes(const scratch_file& s, PRInt64 offset, std::size_t n, std::vector<char>* bytes) {
+  *bytes = file_bytes(s, offset, n);
+  return bytes->size() == n;
+}
+
+// A check whose proof cannot be read judges nothing.
+call_outcome unproven(PRInt64 offset) {
+  return unjudged("the file's own bytes at " + hex_text(offset) +
+                  " could not be read without NSPR: " + os_error_text(last_os_error()));
 }
 
 // The file's own position under fd; -1 when it cannot be told.
@@ -98,7 +113,7 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
   unsigned char byte = 0;
   const PRInt32 got = PR_Read(fd, &byte, 1);
   if (got < 0)
-    return refused("PR_Read there ");
+    return refused("PR_Read there ", true);
   if (got == 0)
     return failed("read nothing there, where the file holds " +
                   hex_text(static_cast<unsigned char>(held[0])));
@@ -112,14 +127,18 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
 // pass when they are the same, else what it held.
 call_outcome mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
   const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
+  std::vector<char> held;
+  if (!proof_bytes(s, at, length, &held))
+    return unproven(at);
   void* mapped = PR_MemMap(map, at, length);
   if (!mapped)
     return refused();
+  // Where else the bytes came from is told where that can be read.
   const auto same = [&](PRInt64 offset) {
-    const std::vector<char> held = file_bytes(s, offset, length);
-    return held.size() == length && std::memcmp(mapped, held.data(), length) == 0;
+    const std::vector<char> there = file_bytes(s, offset, length);
+    return there.size() == length && std::memcmp(mapped, there.data(), length) == 0;
   };
-  const std::string what = same(at)                  ? ""
+  const std::string what = std::memcmp(mapped, held.data(), length) == 0 ? ""
                            : same(cut_to_32_bits(at)) ? "got the bytes at " + hex_text(cut_to_32_bits(at))
                            : same(at + length)        ? "got the bytes at " + hex_text(at + length)
                                                       : "got other bytes";
@@ -196,22 +215,26 @@ call_outcome seek_from_end(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
 call_outcome write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   const std::size_t n = sizeof written_bytes - 1;
   const PRInt64 lower = cut_to_32_bits(at);
-  const std::vector<char> lower_before = file_bytes(s, lower, n);
+  std::vector<char> lower_before, lower_after, there;
+  if (!proof_bytes(s, lower, n, &lower_before))
+    return unproven(lower);
   if (!put_position(fd, at))
     return not_placed();
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
     return PR_GetError() == PR_NO_DEVICE_SPACE_ERROR
                ? unjudged("no room to write (PR_NO_DEVICE_SPACE_ERROR)")
                : refused();
-  const auto holds_them = [&](PRInt64 offset) {
-    const std::vector<char> there = file_bytes(s, offset, n);
-    return there.size() == n && std::memcmp(there.data(), written_bytes, n) == 0;
+  if (!proof_bytes(s, at, n, &there))
+    return unproven(at);
+  if (!proof_bytes(s, lower, n, &lower_after))
+    return unproven(lower);
+  const auto holds_them = [&](const std::vector<char>& bytes) {
+    return std::memcmp(bytes.data(), written_bytes, n) == 0;
   };
-  const bool lower_kept = file_bytes(s, lower, n) == lower_before;
-  if (holds_them(at))
-    return failed_if(lower_kept ? "" : "wrote them at " + hex_text(lower) + " too");
-  return failed(holds_them(lower) ? "wrote them at " + hex_text(lower)
-                                  : "the file does not hold them");
+  if (holds_them(there))
+    return failed_if(lower_after == lower_before ? "" : "wrote them at " + hex_text(lower) + " too");
+  return failed(holds_them(lower_after) ? "wrote them at " + hex_text(lower)
+                                        : "the file does not hold them");
 }
 
 call_outcome size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {

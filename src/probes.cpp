@@ -175,9 +175,18 @@ void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const bool was_misplaced = f->misplaced;
   unsigned char byte = 0;
   const PRInt32 result = PR_Read(f->fd, &byte, 1);
+  // A read that delivered nothing leaves the next one where it began, not
+  // at its own place.
+  if (result != 1)
+    f->misplaced = native_position_or(f->handle, before) != offset + 1;
   if (result == -1)
     take_nspr_error(check);
-  if (result == -1 && !was_misplaced && disk_fails_too(*f, offset, check))
+  if (result == -1 && nspr_error_is_a_system_limit()) {
+    note_position(*f, check);
+    return not_judged(check, "PR_Read refused for a limit of the system's (" +
+                                 check->nspr_error + "): " + check->system_error);
+  }
+  if (result == -1 && disk_fails_too(*f, offset, check))
     return;
   note_position(*f, check);
   finding found;

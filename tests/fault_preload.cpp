@@ -2,6 +2,7 @@
 // the way a broken platform would. FAULT names the fault:
 //   eof_past_4g   reads at or past 4 GiB find the end of the file
 //   read_error    every read fails with EIO
+//   read_enomem   every read fails with ENOMEM, a limit of the system's
 //   disk_eio_past_4g  every read at or past 4 GiB fails with EIO, the
 //                 program's own reads without NSPR too, as on a failing disk
 //   seek_low32    seeks lose the high 32 bits of their offset
@@ -35,6 +36,13 @@
 //                 shared directory while another user's run goes on
 //   root_unopenable  neither /dev/null nor / can be opened, however asked
 //   scratch_erofs  no scratch file can be made, as on a read-only file system
+//   scratch_pread_eio  the program's own reads of the scratch file, made
+//                 without NSPR (pread), fail with EIO
+//   scratch_reopen_eio  every open of the scratch file by its name after the
+//                 first (the probes' PR_Open) fails with EIO, as one that a
+//                 failing disk or an injected fault refuses
+//   scratch_mmap_enodev  the scratch file cannot be mapped: ENODEV, as on a
+//                 file system without maps
 //   slow_scratch_file_lock, slow_scratch_dir_lock  the wait for the lock on
 //                 the scratch file, or on its directory, first takes two
 //                 seconds, so that another run looks in the meantime
@@ -88,6 +96,7 @@
 #include <private/pprio.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -246,6 +255,9 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
   if (fault_is("repoint_link"))
     repoint_link_once(flags);
+  static int scratch_opens = 0;
+  if (fault_is("scratch_reopen_eio") && names_scratch_file(path) && scratch_opens++ > 0)
+    return fail(EIO);
   if (fault_is("root_unopenable") &&
       (std::strcmp(path, "/dev/null") == 0 || std::strcmp(path, "/") == 0))
     return fail(EACCES);
@@ -294,7 +306,19 @@ ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset) 
   if (fault_is("disk_eio_past_4g") && is_probed_file(fd) &&
       static_cast<std::int64_t>(offset) >= four_gib)
     return fail(EIO);
+  if (fault_is("scratch_pread_eio") && names_scratch_file(file_of(fd).c_str()))
+    return fail(EIO);
   return real_pread(fd, buf, count, offset);
+}
+
+// NSPR's maps, made with the C library's mmap (mmap64 on a 32-bit glibc).
+template <typename Off, typename F>
+void* faulty_mmap(F real_mmap, void* at, size_t len, int prot, int flags, int fd, Off offset) {
+  if (fault_is("scratch_mmap_enodev") && fd >= 0 && names_scratch_file(file_of(fd).c_str())) {
+    errno = ENODEV;
+    return MAP_FAILED;
+  }
+  return real_mmap(at, len, prot, flags, fd, offset);
 }
 
 template <typename Off, typename F>
@@ -450,6 +474,8 @@ ssize_t read(int fd, void* buf, size_t count) {
   if (locked_out(fd))
     return fail(EACCES);
   if (is_probed_file(fd)) {
+    if (fault_is("read_enomem"))
+      return fail(ENOMEM);
     if (fault_is("read_error") ||
         (fault_is("disk_eio_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib))
       return fail(EIO);
@@ -584,6 +610,18 @@ PRFileMap* PR_CreateFileMap(PRFileDesc* fd, PRInt64 size, PRFileMapProtect prot)
       "PR_CreateFileMap");
   return real_call(fd, fault_is("lie_createfilemap_size") ? size & 0xFFFFFFFF : size, prot);
 }
+
+void* mmap(void* at, size_t len, int prot, int flags, int fd, off_t offset) {
+  static auto real_call = real<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+  return faulty_mmap(real_call, at, len, prot, flags, fd, offset);
+}
+
+#ifdef __GLIBC__
+void* mmap64(void* at, size_t len, int prot, int flags, int fd, off64_t offset) {
+  static auto real_call = real<void* (*)(void*, size_t, int, int, int, off64_t)>("mmap64");
+  return faulty_mmap(real_call, at, len, prot, flags, fd, offset);
+}
+#endif
 
 void* PR_MemMap(PRFileMap* map, PRInt64 offset, PRUint32 len) {
   static auto real_call = real<void* (*)(PRFileMap*, PRInt64, PRUint32)>("PR_MemMap");

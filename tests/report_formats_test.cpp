@@ -237,8 +237,10 @@ struct fault_case {
 };
 
 const fault_case fault_cases[] = {
-    // NSPR's read fails where the system's does not: NSPR's fault.
-    {"nspr_read_fails", {"--quick"}, "read_error", 0, 0, 1, 4, 0, no_calls,
+    // NSPR's read fails where the system's does not: NSPR's fault, once for
+    // each place; the read after it is not at its own place (the failed
+    // read never moved), and judges nothing.
+    {"nspr_read_fails", {"--quick"}, "read_error", 0, 0, 1, 2, 2, no_calls,
      "", 0, ""},
     // Every read past 4 GiB fails, without NSPR too: the disk's fault, said
     // once, and nothing blames NSPR.
@@ -255,6 +257,24 @@ const fault_case fault_cases[] = {
     // counts them.
     {"no_scratch_for_the_calls", {"--all"}, "scratch_erofs", five_gib, 0, status_not_judged, 0,
      0, calls_unjudged, "Error, could not create a scratch file in ", 0, ""},
+    // The program's own reads of the scratch, which prove the maps and the
+    // write right or wrong, fail: those calls are not judged, never failed.
+    {"proofs_unreadable", {"--quick", "--all"}, "scratch_pread_eio", 0, 0, -2, -1, -1,
+     calls_run, " could not be read without NSPR: ", EIO, "FAIL PR_MemMap at 0x100000000"},
+    // The calls' own opens are refused for a cause of the system's, as the
+    // probes' open would be: no call is failed for it.
+    {"calls_opens_refused", {"--quick", "--all"}, "scratch_reopen_eio", 0, 0, -2, -1, -1,
+     calls_run, "PR_Open refused by the system (PR_IO_ERROR): ", EIO,
+     "FAIL PR_CreateFileMap"},
+    // A file system without maps: its limit, not NSPR's failure.
+    {"maps_not_supported", {"--quick", "--all"}, "scratch_mmap_enodev", 0, 0, -2, -1, -1,
+     calls_run, "refused by the system (PR_OPERATION_NOT_SUPPORTED_ERROR): ", ENODEV,
+     "FAIL PR_MemMap at 0x100000000"},
+    // No memory for a probe's read: a limit of the system's, judging
+    // nothing, and no report blames NSPR.
+    {"probe_reads_without_memory", {"--quick"}, "read_enomem", 0, 0, status_not_judged, 0, 4,
+     no_calls, "PR_Read refused for a limit of the system's (PR_OUT_OF_MEMORY_ERROR): ",
+     ENOMEM, "Error, could not read"},
     // Too few descriptors for the calls' own opens: a limit of the system's,
     // never a failure of NSPR's. Six are the standard streams, the directory
     // used, the scratch's own and the scratch file.

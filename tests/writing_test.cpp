@@ -177,7 +177,9 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
     if (terminal) {
       std::string verdict;
       const std::vector<std::string> lines = drawn_lines(before_verdict(r.err, &verdict));
-      EXPECT_EQ(verdict.rfind("failed 2 checks: NSPR ", 0), 0u) << r.err;
+      // The read after the first at the end is at that read's place, not at
+      // its own: it judges nothing.
+      EXPECT_EQ(verdict.rfind("failed 1 check: NSPR ", 0), 0u) << r.err;
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(lines.back(), stopped);
     } else {
