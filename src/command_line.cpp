@@ -7,6 +7,7 @@
 #include <prinit.h>
 
 #include "exit_status.h"
+#include "line_text.h"
 #include "nspr_library.h"
 #include "program.h"
 
@@ -97,7 +98,7 @@ bool take_format(const char* arg, report_format* format) {
 }
 
 int usage_error(const std::string& what) {
-  std::cerr << program_name << ": " << what << " (see " << program_name
+  std::cerr << program_name << ": " << one_line(what) << " (see " << program_name
             << " --help)" << std::endl;
   return status_usage_error;
 }

@@ -6,10 +6,11 @@
 #include <iostream>
 #include <prerror.h>
 
+#include "line_text.h"
 #include "os_error.h"
 
 void print_error(const std::string& text) {
-  std::fprintf(stderr, "Error, %s\n", text.c_str());
+  std::fprintf(stderr, "Error, %s\n", one_line(text).c_str());
 }
 
 std::string nspr_error_name() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "line_text.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string shortened(const std::string& path, std::size_t room) {
 // Replaces the line on the terminal, blanking what is left of a longer one.
 // Every line fits the terminal, so the blanks never wrap onto another line.
 void draw(progress* p, std::string line, const char* end) {
-  line = fit_line(line, terminal_width());
+  line = fit_line(one_line(line), terminal_width());
   const std::size_t blanks =
       p->drawn_width > line.size() ? p->drawn_width - line.size() : 0;
   std::fprintf(stderr, "\r%s%*s%s", line.c_str(), static_cast<int>(blanks), "",
@@ -84,7 +85,7 @@ void end_progress_with(progress* p, std::uint64_t at, const std::string& stopped
     draw(p, !stopped.empty() ? stopped : wrote_line(at - p->from, seconds_since(p->started)),
          "\n");
   else if (!stopped.empty())
-    std::fprintf(stderr, "%s\n", stopped.c_str());
+    std::fprintf(stderr, "%s\n", one_line(stopped).c_str());
 }
 
 void end_progress(progress* p, std::uint64_t at, const std::string& why) {
@@ -96,7 +97,7 @@ void show_waiting(bool shown, const std::string& path) {
     std::fprintf(stderr,
                  "Waiting for the process that holds the lock on %s to finish "
                  "writing it\n",
-                 path.c_str());
+                 one_line(path).c_str());
 }
 
 std::string writing_line(const std::string& path, std::uint64_t at,

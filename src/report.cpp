@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "exit_status.h"
+#include "line_text.h"
 #include "report_writers.h"
 #include "verdict.h"
 
@@ -22,7 +23,7 @@ void say(run_record* run, const std::string& line) {
   if (std::find(run->said.begin(), run->said.end(), line) != run->said.end())
     return;
   run->said.push_back(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", one_line(line).c_str());
 }
 
 void say_error(run_record* run, const std::string& reason) { say(run, "Error, " + reason); }

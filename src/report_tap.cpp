@@ -1,13 +1,14 @@
 // TAP: a test point for each check, a YAML block with what a failed one got,
 // a check that could not be judged skipped with its reason, the deletion
-// notice as a comment, and the plan at the end; a run that judged nothing
-// bails out with its reason. The stream uses only what TAP 13 and 14 share,
+// notice as a comment, and the plan at the end; a run that could not judge
+// what it must bails out with its reason in place of the plan. The stream uses only what TAP 13 and 14 share,
 // and says version 13: harnesses of TAP 14 read that, while older ones
 // (prove of Perl before 5.38) refuse a version 14. Every text from outside
 // (a path in a name, a reason) is kept to its one line.
 
 #include <iostream>
 
+#include "exit_status.h"
 #include "hex_text.h"
 #include "report_writers.h"
 
@@ -118,12 +119,15 @@ void tap_check(const run_record& run, const check_record& check) {
   std::cout.flush();
 }
 
-void tap_end(const run_record& run, int, const std::string&) {
+// A run that could not judge what it must (its status -1) bails out in
+// place of the plan, so that no harness takes its passed points for a pass,
+// whatever it makes of the status.
+void tap_end(const run_record& run, int status, const std::string&) {
   if (!run.notice_path.empty())
     comment("Please delete file " + run.notice_path);
-  const bool judged_nothing = checks_with(run, check_passed) + checks_with(run, check_failed) == 0;
-  if (judged_nothing && !run.not_judged.empty())
-    std::cout << "Bail out! " << tap_text(run.not_judged) << std::endl;
+  if (status == status_not_judged)
+    std::cout << "Bail out! "
+              << tap_text(run.not_judged.empty() ? "not judged" : run.not_judged) << std::endl;
   else
     std::cout << "1.." << run.checks.size() << std::endl;
 }

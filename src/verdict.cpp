@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "line_text.h"
 #include "nspr_library.h"
 
 std::string judged_nspr(const run_record& run) {
@@ -20,5 +21,5 @@ std::string verdict_of(const run_record& run) {
 
 void tell_verdict(const run_record& run) {
   if (stderr_is_terminal() && exit_status(run) != status_not_judged && !run.output_lost)
-    std::fprintf(stderr, "%s: %s\n", verdict_of(run).c_str(), judged_nspr(run).c_str());
+    std::fprintf(stderr, "%s: %s\n", verdict_of(run).c_str(), one_line(judged_nspr(run)).c_str());
 }

@@ -320,10 +320,18 @@ TEST_P(Faults, AreEachWhoseTheyAreInEveryFormat) {
   if (c.calls == calls_unjudged)
     not_judged += call_count();
   EXPECT_EQ(f.tap["exit"], "0");
-  EXPECT_EQ(f.tap["plan"], "1.." + std::to_string(checks));
-  EXPECT_EQ(f.tap["good_plan"], "1");
-  EXPECT_EQ(f.tap["parse_errors"], "0");
-  EXPECT_EQ(f.tap["bailed"], "");
+  // A run that could not judge what it must bails out in place of its plan,
+  // with the run's reason (each run's scratch has a name of its own).
+  if (r.status == status_not_judged) {
+    EXPECT_EQ(f.tap["bailed"].substr(0, 24), f.json["not_judged"].substr(0, 24));
+    EXPECT_NE(f.tap["bailed"], "");
+    EXPECT_EQ(f.tap["plan"], "");
+  } else {
+    EXPECT_EQ(f.tap["plan"], "1.." + std::to_string(checks));
+    EXPECT_EQ(f.tap["good_plan"], "1");
+    EXPECT_EQ(f.tap["parse_errors"], "0");
+    EXPECT_EQ(f.tap["bailed"], "");
+  }
   EXPECT_EQ(f.tap["todo"], "0");
   EXPECT_EQ(f.json["exit"], "0");
   EXPECT_EQ(f.json["valid"], "1");
