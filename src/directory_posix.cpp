@@ -36,7 +36,7 @@ std::string absolute(const std::string& path) {
 // POSIX ACLs as Linux stores them in an extended attribute: a version, then
 // entries of a tag, permissions and an id.
 const char acl_attribute[] = "system.posix_acl_access";
-const std::uint16_t acl_user = 0x02, acl_group = 0x08, acl_mask = 0x10;
+const std::uint16_t acl_user = 0x02, acl_group_obj = 0x04, acl_group = 0x08, acl_mask = 0x10;
 const std::uint16_t acl_write = 0x02;
 const std::size_t acl_header = 4, acl_entry = 8;
 
@@ -76,6 +76,25 @@ acl_writer writer_by_acl(const std::string& path) {
       return acl_writer{true, tag == acl_user, id};
   }
   return acl_writer{false, false, 0};
+}
+
+// Whether the directory's group can write it. Where it has an ACL with a
+// mask, the mode's group bits are that mask, which an entry of the user's
+// own widens: the group's own entry says, as far as the mask lets it.
+bool group_can_write(const std::string& path, const struct stat& st) {
+  unsigned char acl[4096];
+  const ssize_t n = getxattr(path.c_str(), acl_attribute, acl, sizeof acl);
+  if (n < static_cast<ssize_t>(acl_header))
+    return st.st_mode & S_IWGRP;
+  const std::size_t entries = (static_cast<std::size_t>(n) - acl_header) / acl_entry;
+  bool has_mask = false, group_writes = false;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const unsigned char* e = acl + acl_header + i * acl_entry;
+    has_mask = has_mask || u16_at(e) == acl_mask;
+    if (u16_at(e) == acl_group_obj)
+      group_writes = u16_at(e + 2) & acl_write;
+  }
+  return has_mask ? group_writes && (st.st_mode & S_IWGRP) : (st.st_mode & S_IWGRP);
 }
 
 std::string acl_entry_name(const acl_writer& w) {
@@ -140,7 +159,7 @@ std::string refusal_of(const std::string& path, const struct stat& st, bool give
     return "an entry of the ACL of " + it + " lets " + acl_entry_name(by_acl) +
            " write it and it is not sticky; setfacl -x " + acl_entry_name(by_acl) + " " + ref +
            ", or " + own;
-  if ((st.st_mode & S_IWGRP) && !sticky)
+  if (!sticky && group_can_write(path, st))
     return std::string(given ? "its group can write it" : "the group of " + it + " can write it") +
            " and it is not sticky; chmod g-w or chmod +t " + ref + ", or " + own;
   if (st.st_uid != geteuid() && st.st_uid != 0 && !owned_outside_by_root(st.st_uid))

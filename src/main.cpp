@@ -78,7 +78,8 @@ void check_test_file(bool all, run_record* run) {
                  run);
   if (probes != not_probed && all)
     check_calls_on_own_scratch(run);
-  if (probes == probed)
+  // A file NSPR refused as too large is a test file all the same.
+  if (probes != not_probed)
     run->notice_path = run->file;
 }
 

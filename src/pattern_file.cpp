@@ -65,8 +65,8 @@ std::string room_shortfall(const std::string& path, std::uint64_t needed) {
   std::uint64_t free = 0;
   if (!free_space(dir, &free) || free >= needed)
     return "";
-  return "there is no room for " + path + ": " + gib_text(needed) +
-         " GiB to write, " + gib_text(free) + " GiB free";
+  return "there is no room for " + path + ": " + size_text(needed) + " to write, " +
+         size_text(free) + " free";
 }
 
 enum content { holds_pattern, breaks_pattern, unreadable };
@@ -234,7 +234,7 @@ std::string take_lock(std::FILE* out, const std::string& path, bool show_progres
   if (wait_for_lock(out, wait) != lock_held)
     return "";
   std::fclose(out);
-  return "gave up waiting for the lock on " + path + ": the file has not grown by " +
+  return "gave up waiting for the lock on " + path + ": the data written into it has not grown by " +
          growth_text(wait.growth) + " in " + std::to_string(wait.window.count()) +
          " seconds";
 }

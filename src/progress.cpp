@@ -103,7 +103,8 @@ void show_waiting(bool shown, const std::string& path) {
 std::string writing_line(const std::string& path, std::uint64_t at,
                          std::uint64_t to, double bytes_per_second,
                          unsigned width) {
-  std::string rest = ": " + gib_text(at) + " of " + gib_text(to) + " GiB (" +
+  std::string rest = ": " + (at >= gib ? gib_number(at) : size_text(at)) + " of " +
+                     size_text(to) + " (" +
                      std::to_string(to ? at * 100 / to : 100) + "%)";
   if (bytes_per_second > 0)
     rest += ", " + rate_text(bytes_per_second) + ", " +
@@ -129,7 +130,7 @@ std::string fit_line(const std::string& line, unsigned width) {
 
 std::string wrote_line(std::uint64_t bytes, double seconds) {
   std::string line =
-      "Wrote " + gib_text(bytes) + " GiB in " + duration_text(seconds);
+      "Wrote " + size_text(bytes) + " in " + duration_text(seconds);
   if (seconds > 0)
     line += " (" + rate_text(static_cast<double>(bytes) / seconds) + ")";
   return line;
@@ -137,8 +138,7 @@ std::string wrote_line(std::uint64_t bytes, double seconds) {
 
 std::string stopped_line(std::uint64_t at, std::uint64_t to,
                          const std::string& why) {
-  return "Writing stopped at " + gib_text(at) + " GiB of " + gib_text(to) +
-         " GiB: " + why;
+  return "Writing stopped at " + size_text(at) + " of " + size_text(to) + ": " + why;
 }
 
 std::string limit_line(std::uint64_t at, std::uint64_t to, const std::string& limit) {
@@ -146,6 +146,10 @@ std::string limit_line(std::uint64_t at, std::uint64_t to, const std::string& li
          ": " + limit;
 }
 
-std::string gib_text(std::uint64_t bytes) {
+std::string gib_number(std::uint64_t bytes) {
   return format("%.1f", static_cast<double>(bytes) / gib);
+}
+
+std::string size_text(std::uint64_t bytes) {
+  return bytes >= gib ? gib_number(bytes) + " GiB" : std::to_string(bytes >> 20) + " MiB";
 }

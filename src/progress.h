@@ -56,7 +56,10 @@ std::string stopped_line(std::uint64_t at, std::uint64_t to,
                          const std::string& why);
 // Where the file system's largest file stopped the writing, exactly.
 std::string limit_line(std::uint64_t at, std::uint64_t to, const std::string& limit);
-// Bytes in GiB with one decimal, as every line gives them.
-std::string gib_text(std::uint64_t bytes);
+// Bytes as every line gives them: in GiB with one decimal, and below 1 GiB
+// in whole MiB, so that a short writing never shows as 0.0 GiB.
+std::string size_text(std::uint64_t bytes);
+// The number of GiB alone, with one decimal.
+std::string gib_number(std::uint64_t bytes);
 
 #endif

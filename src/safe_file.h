@@ -10,7 +10,7 @@
 // name. These look at the path and at the opened file without following
 // links, and give the reason to refuse it:
 // "it is a symbolic link", "it is not a regular file", "it belongs to another
-// user" or "it has other hard links".
+// user; give another directory" or "it has other hard links".
 
 // Which file it is: the device and inode on POSIX, the volume's serial number
 // and the file index on Windows.

@@ -20,7 +20,7 @@ const char* refusal_of(const struct stat& st) {
   if (!S_ISREG(st.st_mode))
     return "it is not a regular file";
   if (st.st_uid != geteuid())
-    return "it belongs to another user";
+    return "it belongs to another user; give another directory";
   if (st.st_nlink != 1)
     return "it has other hard links";
   return nullptr;

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error, could not read the byte at offset 0x100000010\n"
                    "Got end of file\n"
                    "Should be 0x10\n",
-                   "Writing stopped at 0.0 GiB of 5.0 GiB: No space left on "
+                   "Writing stopped at 0 MiB of 5.0 GiB: No space left on "
                    "device\n",
                    status_not_judged}),
     [](const ::testing::TestParamInfo<fault_case>& info) {
@@ -504,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(link(v.c_str(), p.c_str()), 0);
                      },
                      true},
-        planted_case{"other_users_file", "it belongs to another user",
+        planted_case{"other_users_file", "it belongs to another user; give another directory",
                      [](const std::string& p, const std::string&) {
                        write_bytes(p, 0, "short");
                        ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);

@@ -259,7 +259,7 @@ TEST_P(HeldLock, EndsTheWaitUnlessTheFileGrowsEnough) {
   std::fclose(other);
   EXPECT_EQ(p.outcome, file_not_prepared);
   EXPECT_EQ(p.why, "gave up waiting for the lock on " + path +
-                       ": the file has not grown by 1000 bytes in 2 seconds");
+                       ": the data written into it has not grown by 1000 bytes in 2 seconds");
   if (!step.hole) {
     EXPECT_LT(file_length(path), 200u);
   }

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "480 MiB/s, 0:06 left"},
         line_case{"writing_before_a_rate_is_known",
                   writing_line("/t/f", 0, 5 * gib, 0),
-                  "Writing /t/f: 0.0 of 5.0 GiB (0%)"},
+                  "Writing /t/f: 0 MiB of 5.0 GiB (0%)"},
         line_case{"writing_for_over_an_hour",
                   writing_line("/t/f", gib, 5 * gib, 1.0 * mib),
                   "Writing /t/f: 1.0 of 5.0 GiB (20%), 1 MiB/s, 1:08:16 left"},
@@ -59,7 +59,7 @@ TEST(Progress, WhenNotShownSaysOnlyWhyTheWritingStopped) {
     show_waiting(false, "/t/f");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               why.empty() ? ""
-                          : "Writing stopped at 0.1 GiB of 5.0 GiB: " + why + "\n");
+                          : "Writing stopped at 64 MiB of 5.0 GiB: " + why + "\n");
   }
 }
 

@@ -93,7 +93,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
                         &last_percent))
         << lines[i];
   }
-  EXPECT_TRUE(matches(lines.back(), "Wrote 0.5 GiB in %*d:%*2d (%*d MiB/s)"))
+  EXPECT_TRUE(matches(lines.back(), "Wrote 512 MiB in %*d:%*2d (%*d MiB/s)"))
       << lines.back();
   EXPECT_EQ(err.back(), '\n');
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line, then redraws";
@@ -285,9 +285,11 @@ TEST_F(CheckRun, StopSignalEndsTheWritingWithItsLine) {
     EXPECT_EQ(r.out, "");
     const std::vector<std::string> lines = drawn_lines(r.err);
     ASSERT_FALSE(lines.empty()) << strsignal(c.first);
-    EXPECT_TRUE(matches(lines.back(), ("Writing stopped at %*d.%*d GiB of 5.0 GiB: " +
-                                       std::string(strsignal(c.first)))
-                                          .c_str()))
+    // In MiB below 1 GiB, as a prompt stop is; in GiB where the writing
+    // went on that far before the signal came.
+    const std::string end = " of 5.0 GiB: " + std::string(strsignal(c.first));
+    EXPECT_TRUE(matches(lines.back(), ("Writing stopped at %*d MiB" + end).c_str()) ||
+                matches(lines.back(), ("Writing stopped at %*d.%*d GiB" + end).c_str()))
         << lines.back();
     EXPECT_EQ(r.err.back(), '\n');
     if (!c.second) {
