@@ -9,9 +9,15 @@ const int status_failed = 1;
 const int status_usage_error = 2;
 const int status_not_judged = -1;
 
-// The one rule for the status: 1 for a failure proven on NSPR or a limit on
-// file size below 5 GiB, whatever else happened; else -1 when anything could
-// not be judged or shown; else 0.
+// The one rule for the status, the same in every form: 1 for a failure
+// proven on NSPR or a limit on file size below 5 GiB, whatever else
+// happened; else -1 when anything could not be judged, or when standard
+// output was lost and the run had lines to show (has_lines_to_show); else 0.
 int exit_status(const run_record& run);
+
+// Whether the program's own lines show anything of the run: a report, a
+// line of --all, or the deletion notice. A run without (a passing --quick)
+// leaves a reader nothing to miss, in whichever form it was written.
+bool has_lines_to_show(const run_record& run);
 
 #endif

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "exit_status.h"
 #include "large_file_calls.h"
+#include "memory_reserve.h"
 #include "pattern_file.h"
 #include "probes.h"
 #include "report.h"
@@ -15,6 +16,8 @@
 #include "verdict.h"
 
 namespace {
+
+const char out_of_memory[] = "out of memory";
 
 // The directory given, or else the user's temporary directory.
 bool find_dir(const char* given, run_record* run) {
@@ -106,19 +109,35 @@ void check_scratch_file(bool all, run_record* run) {
   close_scratch(&scratch, run);
 }
 
-int run_check(int argc, char** argv) {
+// The run into *run, whose report *reporting says has begun.
+int run_check(int argc, char** argv, run_record* run, bool* reporting) {
   check_options options;
   int status = status_passed;
   if (!read_arguments(argc, argv, &options, &status))
     return output_lost() ? status_not_judged : status;
-  run_record run;
-  run.format = options.format;
-  begin_report(&run);
-  if (find_dir(options.directory, &run))
-    (options.quick ? check_scratch_file : check_test_file)(options.all, &run);
-  status = finish_report(&run);
-  tell_verdict(run);
+  run->format = options.format;
+  begin_report(run);
+  *reporting = true;
+  if (find_dir(options.directory, run))
+    (options.quick ? check_scratch_file : check_test_file)(options.all, run);
+  if (memory_ran_out())
+    report_not_judged(run, out_of_memory);
+  status = finish_report(run);
+  tell_verdict(*run);
   return status;
+}
+
+// Short of memory even with the reserve, the run can judge nothing more; it
+// ends its report whole on what is left.
+int end_out_of_memory(run_record* run, bool reporting) {
+  remove_scratch_in_use();
+  release_memory_reserve();
+  if (!reporting) {
+    print_error(out_of_memory);
+    return status_not_judged;
+  }
+  report_not_judged(run, out_of_memory);
+  return finish_report(run);
 }
 
 }  // namespace
@@ -130,12 +149,15 @@ int main(int argc, char** argv) {
     return status_not_judged;
   }
   ignore_write_signals();
-  try {
-    return run_check(argc, argv);
-  } catch (const std::bad_alloc&) {
-    // Short of memory anywhere, the run can judge nothing more.
-    remove_scratch_in_use();
-    print_error("out of memory");
+  if (!keep_memory_in_reserve()) {
+    print_error(out_of_memory);
     return status_not_judged;
+  }
+  run_record run;
+  bool reporting = false;
+  try {
+    return run_check(argc, argv, &run, &reporting);
+  } catch (const std::bad_alloc&) {
+    return end_out_of_memory(&run, reporting);
   }
 }

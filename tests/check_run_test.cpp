@@ -21,7 +21,7 @@ TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
   const file_state before = state_of(path);
 
   const program_result r = run_program(dir);
-  EXPECT_EQ(r.out, v.opened ? output(v.reports) : "");
+  EXPECT_EQ(r.out, output(v.reports));
   EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
   EXPECT_EQ(r.status, v.status);
   EXPECT_EQ(state_of(path), before);
@@ -244,7 +244,7 @@ TEST_F(CheckRun, RoomNotStatedIsNotRefused) {
   const nspr_verdict& v = nspr_verdict_here();
   const program_result r = run_program(dir, "statvfs_no_blocks");
   EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
-  EXPECT_EQ(r.out, v.opened ? output(v.reports) : "");
+  EXPECT_EQ(r.out, output(v.reports));
   EXPECT_EQ(r.status, v.status);
   EXPECT_EQ(file_length(path), five_gib);
 }
@@ -421,6 +421,22 @@ TEST_P(LostOutput, IsReported) {
                         : calls_fail                   ? 1
                                                        : status_not_judged);
   }
+}
+
+// A passing --quick has nothing to show: its output lost, in whichever form,
+// leaves its status as it was.
+TEST_F(CheckRun, LostOutputOfARunWithNothingToShowKeepsItsStatus) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (nspr_verdict_here().status != 0)
+    GTEST_SKIP() << "the probes of an NSPR without large files fail on their own";
+  for (const output_to out : {to_closed, to_full_device, to_broken_pipe})
+    for (const char* format : {"--format=text", "--format=tap", "--format=json"}) {
+      SCOPED_TRACE(std::to_string(out) + format);
+      run_options options;
+      options.out = out;
+      options.args = {"--quick", format};
+      EXPECT_EQ(run_program(dir, options).status, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -67,7 +67,7 @@ TEST_F(RecordedRun, RunOnACompleteFileIsItsBuildsVerdict) {
     GTEST_SKIP() << "no full run recorded";
   const nspr_verdict& probes = nspr_verdict_here();
   const program_result r = recorded_run("full");
-  EXPECT_EQ(r.out, probes.opened ? probes.reports + deletion_notice(shown_path) : "");
+  EXPECT_EQ(r.out, probes.reports + deletion_notice(shown_path));
   EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
   EXPECT_EQ(r.status, probes.status);
 }

@@ -354,6 +354,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults, ::testing::ValuesIn(fault_cases),
                            return std::string(info.param.name);
                          });
 
+// Out of memory at any point of a run, as under `ulimit -v`: every form is
+// ended whole, TAP with its plan or a bail-out, JSON a document its schema
+// takes, and nothing aborts. Below what the loader needs, nothing of the
+// program runs at all; that is the system's, and shows no output.
+TEST_F(CheckRun, OutOfMemoryAnywhereEndsEveryFormatWhole) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (!limits_reach_the_program())
+    GTEST_SKIP() << "an emulator or a sanitizer takes memory limits for itself";
+  if (nspr_verdict_here().status != 0)
+    GTEST_SKIP() << "the probes of an NSPR without large files fail on their own";
+  run_options options;
+  options.args = {"--quick", "--format=tap"};
+  const std::uint64_t kib = 1 << 10, step = 16 * kib;
+  std::uint64_t enough = 0;
+  for (std::uint64_t limit = 1024 * kib; limit < 64 * 1024 * kib && !enough; limit += 64 * kib) {
+    options.memory_limit = limit;
+    if (run_program(dir, options).status == 0)
+      enough = limit;
+  }
+  ASSERT_NE(enough, 0u) << "--quick never passed";
+  for (std::uint64_t limit = enough - 1024 * kib; limit <= enough; limit += step)
+    for (const char* format : {"--format=tap", "--format=json"}) {
+      SCOPED_TRACE(std::to_string(limit / kib) + " KiB, " + format);
+      options.args = {"--quick", format};
+      options.memory_limit = limit;
+      const program_result r = run_program(dir, options);
+      if (r.out.empty()) {
+        EXPECT_TRUE(r.status == status_not_judged || r.err.find("error while loading") != std::string::npos ||
+                    r.status > 128)
+            << r.status << ": " << r.err;
+        continue;
+      }
+      EXPECT_TRUE(r.status == 0 || r.status == status_not_judged) << r.status << ": " << r.err;
+      if (std::string(format) == "--format=tap") {
+        const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        EXPECT_TRUE(last == "1..6\n" || last.rfind("Bail out! ", 0) == 0) << r.out;
+      } else {
+        EXPECT_EQ(read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
+                            "/../doc/report.schema.json",
+                            r.out)["valid"],
+                  "1")
+            << r.out;
+      }
+    }
+  EXPECT_EQ(entries_of(dir), std::vector<std::string>{});
+}
+
 // Directories named to rewrite a TAP stream or a JSON document. Each must
 // come through as one name: TAP::Parser sees the run's points and plan
 // alone, with no TODO and no bail-out but the run's own, and the JSON
