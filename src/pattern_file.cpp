@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <thread>
 
 #include "console.h"
@@ -28,14 +28,21 @@ const std::size_t piece_size = 1 << 20;
 const std::uint64_t looked_at = 1 << 20;
 const auto lock_poll_interval = std::chrono::milliseconds(100);
 
+// From malloc, whose failure the run meets as it is, without drawing on the
+// memory kept for the report.
+struct free_memory {
+  void operator()(char* p) const { std::free(p); }
+};
+using buffer = std::unique_ptr<char[], free_memory>;
+
 struct buffers {
-  std::unique_ptr<char[]> stream;  // the stream's, and for reading the file
-  std::unique_ptr<char[]> piece;   // the pattern from offset 0 on
+  buffer stream;  // the stream's, and for reading the file
+  buffer piece;   // the pattern from offset 0 on
 };
 
 bool allocate(buffers* b) {
-  b->stream.reset(new (std::nothrow) char[piece_size]);
-  b->piece.reset(new (std::nothrow) char[piece_size]);
+  b->stream.reset(static_cast<char*>(std::malloc(piece_size)));
+  b->piece.reset(static_cast<char*>(std::malloc(piece_size)));
   if (!b->stream || !b->piece)
     return false;
   for (std::size_t i = 0; i < piece_size; ++i)
