@@ -62,13 +62,15 @@ void report_check(run_record* run, const check_record& check) {
 }
 
 void note_not_judged(run_record* run, const std::string& why) {
+  run->said.push_back(why);
   if (run->not_judged.empty())
     run->not_judged = why;
 }
 
 void report_not_judged(run_record* run, const std::string& why) {
   say_error(run, why);
-  note_not_judged(run, why);
+  if (run->not_judged.empty())
+    run->not_judged = why;
 }
 
 void report_error(run_record* run, const std::string& line) { say_error(run, line); }

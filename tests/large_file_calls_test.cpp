@@ -732,8 +732,9 @@ TEST_F(CheckRun, AnInheritedIgnoredSignalStaysIgnored) {
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
-// On a terminal a run ends with its verdict and what it judged; off one,
-// standard error stays as it was.
+// On a terminal a run ends with its verdict and what it judged, counting the
+// checks that judged nothing as the reports show them, and saying why where
+// no line has; off one, standard error stays as it was.
 TEST_F(CheckRun, TerminalHearsTheVerdict) {
   SKIP_UNLESS_POSIX_PROGRAM();
   if (nspr_kind() != "large_files")
@@ -741,15 +742,21 @@ TEST_F(CheckRun, TerminalHearsTheVerdict) {
   make_sparse_test_file(path);
   const std::string library = program_library(dir);
   const std::pair<const char*, const char*> cases[] = {
-      {nullptr, "passed: "}, {"seek_lying", "failed 1 check: "}};
+      {nullptr, "passed: "}, {"seek_lying", "failed 1 check, 2 not judged: "}};
   for (const auto& c : cases) {
     run_options options;
     options.fault = c.first;
     options.stderr_on_terminal = true;
     const program_result r = run_program(dir, options);
     std::string verdict;
-    before_verdict(r.err, &verdict);
+    const std::string before = before_verdict(r.err, &verdict);
     EXPECT_TRUE(judged_line_matches(verdict, c.second, library)) << r.err;
+    if (c.first) {
+      EXPECT_NE(before.find("\nNot judged: the probe before it left the position at 0x10, "
+                            "so it read there\n"),
+                std::string::npos)
+          << r.err;
+    }
     EXPECT_EQ(r.status, c.first ? 1 : 0);
     options.stderr_on_terminal = false;
     const program_result off = run_program(dir, options);

@@ -179,9 +179,11 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
       const std::vector<std::string> lines = drawn_lines(before_verdict(r.err, &verdict));
       // The read after the first at the end is at that read's place, not at
       // its own: it judges nothing.
-      EXPECT_EQ(verdict.rfind("failed 1 check: NSPR ", 0), 0u) << r.err;
-      ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines.back(), stopped);
+      EXPECT_EQ(verdict.rfind("failed 1 check, 1 not judged: NSPR ", 0), 0u) << r.err;
+      ASSERT_EQ(lines.size(), 2u) << r.err;
+      EXPECT_EQ(lines[0], stopped);
+      EXPECT_EQ(lines[1], "Not judged: the probe before it left the position at "
+                          "0x10000000F, so it read there");
     } else {
       EXPECT_EQ(r.err, stopped + "\n");
     }
