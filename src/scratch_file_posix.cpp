@@ -58,7 +58,14 @@ int to_close = -1;
 struct sigaction before[NSIG];
 bool taken[NSIG];
 
+// A run that removes its private directory marks it so first (the sticky
+// bit, which restricts nobody here): should it be killed before the
+// directory is gone, the next run knows an empty one of this mode for a dead
+// run's. An empty one of the plain mode may be a live run's, being made.
+const mode_t private_mode = 0700, removing_mode = 01700;
+
 void remove_then_end(int sig) {
+  fchmod(private_fd, removing_mode);
   close(to_close);
   unlinkat(private_fd, file_name, 0);
   unlinkat(dir_fd, private_name, AT_REMOVEDIR);
@@ -137,6 +144,7 @@ bool is_private_name(const std::string& name) {
 // that cannot be listed (davfs2 on some kernels) shows no entry. What stops
 // it is the first entry that cannot be removed, if any.
 bool remove_private(int parent, int fd, const char* name) {
+  fchmod(fd, removing_mode);
   int entry_error = 0;
   for (int tries = 0;; ++tries) {
     if (unlinkat(fd, file_name, 0) != 0 && errno != ENOENT && !entry_error)
@@ -167,10 +175,6 @@ bool locks_are_enforced(int fd) {
   return type == cifs_magic || type == smb2_magic;
 }
 
-// The mode of a private directory while it is made, before its lock is
-// taken: an empty one of this mode may be a live run's.
-const mode_t making_mode = 0400;
-
 enum scratch_state { scratch_ours, scratch_in_use, scratch_not_ours };
 
 // The file in the private directory under fd: one a run made (a regular
@@ -192,9 +196,10 @@ scratch_state state_of_scratch(int fd) {
 // else's, left by an earlier run: empty (a run killed before it made its
 // scratch file), or holding a scratch file, or only a driver's hidden names.
 // Its lock, taken without waiting, is kept while it is removed. *killed
-// tells a run that was killed (its directory as it was made) from one whose
-// removal failed. *foreign is set for an unlocked directory of the user's of
-// that name that holds anything else: no run left that.
+// tells a run that was killed (its directory as it was made, or as its
+// removal marks it) from one whose removal failed. *foreign is set for an
+// unlocked directory of the user's of that name that holds anything else:
+// no run left that.
 int left_behind(int parent, const std::string& name, bool* killed, bool* foreign) {
   *foreign = false;
   if (!is_private_name(name))
@@ -223,11 +228,12 @@ int left_behind(int parent, const std::string& name, bool* killed, bool* foreign
   // only where its lock and its mode say so.
   *foreign = !runs && locked;
   const mode_t mode = st.st_mode & 07777;
-  if (!runs || file == scratch_in_use || (names.empty() && (mode != 0700 || !locked))) {
+  if (!runs || file == scratch_in_use ||
+      (names.empty() && (mode != removing_mode || !locked))) {
     close(fd);
     return -1;
   }
-  *killed = mode == 0700 && (holds_file || names.empty());
+  *killed = (mode == private_mode && holds_file) || mode == removing_mode;
   return fd;
 }
 
@@ -248,12 +254,9 @@ std::uint64_t name_bits() {
 }
 
 // Makes a private directory of a new name under parent, 0700 whatever the
-// umask, and returns it open and locked where the file system has locks; its
-// name goes to `name`.
-// The directory is readable by the user alone until its lock is taken,
-// whatever the umask (its mode set before it is opened), so that no run
-// takes it for an empty one left behind; then it becomes 0700, where the
-// file system keeps modes.
+// umask (set before it is opened, which a umask without the user's own
+// rights would refuse), and returns it open and locked where the file
+// system has locks; its name goes to `name`.
 int make_private(int parent, char* name) {
   const std::size_t letters = sizeof name_alphabet - 1;
   for (int tries = 0; tries < name_tries; ++tries) {
@@ -261,20 +264,18 @@ int make_private(int parent, char* name) {
     std::uint64_t bits = name_bits();
     for (std::size_t i = 0; i < name_letters; ++i, bits /= letters)
       made += name_alphabet[bits % letters];
-    if (mkdirat(parent, made.c_str(), making_mode) != 0) {
+    if (mkdirat(parent, made.c_str(), private_mode) != 0) {
       if (errno == EEXIST)
         continue;
       return -1;
     }
     std::memcpy(name, made.c_str(), made.size() + 1);
-    fchmodat(parent, name, making_mode, 0);
+    fchmodat(parent, name, private_mode, 0);
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // The lock comes before the scratch file: a live run's directory never
     // looks left behind.
     private_locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
     const int error = errno;
-    if (fd >= 0)
-      fchmod(fd, 0700);
     if (private_locked || (fd >= 0 && !has_locks(error)))
       return fd;
     if (fd >= 0)

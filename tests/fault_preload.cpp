@@ -20,6 +20,8 @@
 //   stall_at_scratch_open  opening the program's scratch file read-only
 //                 makes a file of its name plus ".stalled" and then waits
 //                 until a signal ends the process
+//   stall_at_scratch_rmdir  the same as the scratch's emptied directory is
+//                 about to be removed
 //   write_enospc  every fwrite fails with ENOSPC
 //   write_slowly  every fwrite waits 10 ms first, so that writing half a
 //                 gigabyte takes some seconds however fast the disk
@@ -434,6 +436,12 @@ int unlinkat(int dir, const char* name, int flags) {
   const std::string path = name[0] == '/' ? name : file_of(dir) + "/" + name;
   if (fault_is("scratch_unlink_eperm") && names_scratch_file(path.c_str()))
     return fail(EPERM);
+  if (fault_is("stall_at_scratch_rmdir") && (flags & AT_REMOVEDIR) &&
+      names_scratch_file((path + "/scratch").c_str())) {
+    close(open((path + ".stalled").c_str(), O_WRONLY | O_CREAT, 0600));
+    for (;;)
+      pause();
+  }
   if (fault_is("scratch_removed_late") && names_scratch_file(path.c_str()) && !told_removed) {
     told_removed = true;
     return 0;

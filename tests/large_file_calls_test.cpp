@@ -358,6 +358,22 @@ TEST_F(CheckRun, ScratchLeftByAKilledRunIsRemovedByTheNext) {
   EXPECT_EQ(next.err, "Removed " + left + ", a scratch directory left by a run that was killed\n");
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+
+  // Killed as it removed its emptied directory: the next run removes that
+  // too.
+  stalled_run.fault = "stall_at_scratch_rmdir";
+  start_program(&run, dir, stalled_run);
+  const std::string emptied = wait_for_stall(dir, &run);
+  ASSERT_NE(emptied, "") << "the program never removed its scratch";
+  const std::string emptied_dir = emptied.substr(0, emptied.rfind('/'));
+  remove_tree(emptied_dir + ".stalled");
+  kill(run.pid, SIGKILL);
+  EXPECT_EQ(finish_program(&run).status, 128 + SIGKILL);
+  EXPECT_EQ(entries_of(emptied_dir), std::vector<std::string>{});
+  const program_result after = run_program(dir, quick);
+  EXPECT_EQ(after.err,
+            "Removed " + emptied_dir + ", a scratch directory left by a run that was killed\n");
+  EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
 // Whatever the umask, the test file is made 0600, and the scratch file 0600
@@ -529,10 +545,11 @@ TEST_F(CheckRun, ManyRunsAtOnceNeverRemoveAnothersScratch) {
 }
 
 // What a run that ended without removing its scratch left is removed by the
-// next run in that directory: its directory empty or with a scratch file of
-// the scratch's mode, length and layout in it (a sparse one, not yet laid
-// out). A directory of that name that holds anything else is the user's: it
-// is left as it was, and named.
+// next run in that directory: its directory with a scratch file of the
+// scratch's mode, length and layout in it (a sparse one, not yet laid out),
+// or empty where it was marked for removal (sticky). A directory of that
+// name that holds anything else is the user's: it is left as it was, and
+// named.
 struct leftover_case {
   const char* name;
   const char* dir_name;  // on POSIX
@@ -542,29 +559,31 @@ struct leftover_case {
   unsigned file_mode;
   const char* other_file;  // another name in it, or null
   const char* said;        // "removed", "left" (and named) or "" (silent)
+  bool on_windows;         // a case of the contents alone, which Windows
+                           // judges as POSIX does; its name there is a
+                           // dead process's, and it has no modes
 };
 
 const leftover_case leftover_cases[] = {
     {"killed_with_its_scratch", "nspr-largefile-check-Xb3kQz", 0700, "", 0600, nullptr,
-     "removed"},
-    {"killed_before_its_scratch", "nspr-largefile-check-Xb3kQz", 0700, nullptr, 0, nullptr,
-     "removed"},
-    {"users_notes", "nspr-largefile-check-backup", 0700, "notes\n", 0644, nullptr, "left"},
-    {"users_notes_0600", "nspr-largefile-check-backup", 0700, "notes\n", 0600, nullptr, "left"},
+     "removed", true},
+    {"killed_while_it_removed_its_scratch", "nspr-largefile-check-Xb3kQz", 01700, nullptr, 0,
+     nullptr, "removed", false},
+    {"users_notes", "nspr-largefile-check-backup", 0700, "notes\n", 0644, nullptr, "left",
+     false},
+    {"users_notes_0600", "nspr-largefile-check-backup", 0700, "notes\n", 0600, nullptr, "left",
+     true},
     {"something_else_beside", "nspr-largefile-check-Kept01", 0700, "", 0600, "something else",
-     "left"},
-    {"being_made", "nspr-largefile-check-Xb3kQz", 0400, nullptr, 0, nullptr, ""},
-    {"another_name", "nspr-largefile-check-back-up", 0700, "notes\n", 0600, nullptr, ""},
+     "left", true},
+    {"being_made", "nspr-largefile-check-Xb3kQz", 0700, nullptr, 0, nullptr, "", false},
+    {"another_name", "nspr-largefile-check-back-up", 0700, "notes\n", 0600, nullptr, "", false},
 };
 
 class Leftover : public CheckRun, public ::testing::WithParamInterface<leftover_case> {};
 
 TEST_P(Leftover, IsRemovedOnlyWhereItIsARunsOwn) {
   const leftover_case& c = GetParam();
-  // On Windows the name carries the process that made it, long gone here,
-  // and there are no modes.
-  if (!posix_program() && (c.dir_mode != 0700 || c.file_mode == 0644 ||
-                           std::string(c.dir_name).find("Xb3kQz") == std::string::npos))
+  if (!posix_program() && !c.on_windows)
     GTEST_SKIP() << "a case of POSIX names and modes";
   const std::string name = posix_program() ? c.dir_name : "nspr-largefile-check-999999-1";
   const std::string left = dir + "/" + name, scratch = left + "/scratch";
