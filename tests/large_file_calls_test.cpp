@@ -85,7 +85,7 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   const program_result r = run_program(dir, options);
   const std::string calls = probes.reports + calls_output(group);
   EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
-            probes.opened ? output(calls) : console_text(calls_output(group)));
+            output(calls));
   EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(state_of(path), before);

@@ -144,7 +144,7 @@ TEST_F(CheckRun, VerdictInTapIsReadByTapParser) {
     EXPECT_EQ(blocks.size(), static_cast<std::size_t>(c.failed)) << s["yaml"];
     for (const std::string& keys : blocks)
       EXPECT_NE(keys.find("got"), std::string::npos) << keys;
-    const bool notice = run.test_file && nspr_verdict_here().opened;
+    const bool notice = run.test_file;
     EXPECT_EQ(r.out.find(console_text("# Please delete file " + backslashes_doubled(shown_path) +
                                       "\n")) != std::string::npos,
               notice)
@@ -175,7 +175,7 @@ TEST_F(CheckRun, VerdictInJsonValidatesAgainstItsSchema) {
     EXPECT_EQ(s["passed"], std::to_string(c.checks - c.failed - c.not_judged)) << r.out;
     EXPECT_EQ(s["not_run"], std::to_string(c.not_judged));
     EXPECT_EQ(s["how"], run.test_file ? "found_complete" : "scratch");
-    const bool notice = run.test_file && nspr_verdict_here().opened;
+    const bool notice = run.test_file;
     EXPECT_EQ(s["delete"], notice ? shown_path : "");
     EXPECT_EQ(s["verdict"], c.failed == 0 ? "passed"
                             : "failed " + std::to_string(c.failed) +
@@ -380,9 +380,10 @@ TEST_F(CheckRun, OutOfMemoryAnywhereEndsEveryFormatWhole) {
       options.args = {"--quick", format};
       options.memory_limit = limit;
       const program_result r = run_program(dir, options);
+      // (The loader fails with 127, or dies of a signal, before the program
+      // starts.)
       if (r.out.empty()) {
-        EXPECT_TRUE(r.status == status_not_judged || r.err.find("error while loading") != std::string::npos ||
-                    r.status > 128)
+        EXPECT_TRUE(r.status == status_not_judged || r.status == 127 || r.status > 128)
             << r.status << ": " << r.err;
         continue;
       }
