@@ -18,14 +18,18 @@ fail() { echo "FAIL $triplet: $*"; failures=$((failures + 1)); }
 # (Each archive is checked in a subshell of its own, which says "ok" or
 # "FAIL" on its one output line; the counts are taken from those.)
 
-# A sparse complete test file: the pattern where the probes read.
+# A sparse complete test file: the pattern in its first mebibyte and the one
+# past 4 GiB, where the probes read and where a run looks to tell a test
+# file of its own.
 make_test_file() {
-  local block
-  block=$(printf '\\%03o' $(seq 0 255))
+  local mib=$1.mib
+  printf "$(printf '\\%03o' $(seq 0 255))" >"$mib"
+  for _ in $(seq 12); do cat "$mib" "$mib" >"$mib.twice" && mv "$mib.twice" "$mib"; done
   truncate -s 5368709120 "$1"
-  for at_block in 256 16777216; do
-    printf "$block" | dd of="$1" bs=256 seek=$at_block conv=notrunc status=none
+  for at_mib in 0 4096; do
+    dd if="$mib" of="$1" bs=1M seek=$at_mib conv=notrunc status=none
   done
+  rm "$mib"
 }
 
 # The NSPR that scripts/prepare-target gets for a target: its prefix.
