@@ -319,7 +319,7 @@ void copy_program_for_all(const std::string& dir, run_options* options) {
 std::string program_strerror(int error) {
   // Where musl's words differ from glibc's, for the errors the cases meet.
   const std::pair<int, const char*> musl_words[] = {
-      {EIO, "I/O error"}, {EOVERFLOW, "Value too large for data type"}};
+      {EIO, "I/O error"}, {EOVERFLOW, "Value too large for data type"}, {ENOMEM, "Out of memory"}};
   if (libc == "musl")
     for (const auto& w : musl_words)
       if (w.first == error)
