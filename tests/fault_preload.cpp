@@ -23,8 +23,8 @@
 //   stall_at_scratch_rmdir  the same as the scratch's emptied directory is
 //                 about to be removed
 //   write_enospc  every fwrite fails with ENOSPC
-//   write_slowly  every fwrite waits 10 ms first, so that writing half a
-//                 gigabyte takes some seconds however fast the disk
+//   write_slowly  every fwrite waits 10 ms first, so that writing a quarter
+//                 of a gigabyte takes some seconds however fast the disk
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
 //   open_eacces   the file cannot be opened or created

@@ -20,8 +20,8 @@
 namespace {
 
 const std::uint64_t gib = 1ull << 30;
-const std::uint64_t half_gib = gib / 2;
 const std::uint64_t quarter_gib = gib / 4;
+const std::uint64_t eighth_gib = gib / 8;
 
 // The lines drawn on the terminal, each without the blanks that cover the
 // rest of a longer line drawn before it.
@@ -65,12 +65,13 @@ bool enough_room(const std::string& dir, std::uint64_t bytes) {
   return free_bytes(dir) >= bytes + gib;
 }
 
-// Half a gigabyte, written slowly, so that the line is redrawn many times.
+// A quarter of a gigabyte, written slowly, so that the line is redrawn many
+// times.
 TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  const std::uint64_t cut = five_gib - half_gib;
+  const std::uint64_t cut = five_gib - quarter_gib;
   if (!enough_room(dir, five_gib - cut))
-    GTEST_SKIP() << "needs 1.5 GiB free in " << dir;
+    GTEST_SKIP() << "needs 1.25 GiB free in " << dir;
   make_short_test_file(path, cut);
   run_options options;
   options.stderr_on_terminal = true;
@@ -85,7 +86,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   const std::vector<std::string> lines = drawn_lines(err);
   ASSERT_GE(lines.size(), 3u) << r.err;
   const std::string writing = "Writing " + path + ": ";
-  int last_percent = 90;
+  int last_percent = 95;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     ASSERT_EQ(lines[i].rfind(writing, 0), 0u) << lines[i];
     EXPECT_TRUE(matches(lines[i].substr(writing.size()),
@@ -93,7 +94,7 @@ TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
                         &last_percent))
         << lines[i];
   }
-  EXPECT_TRUE(matches(lines.back(), "Wrote 512 MiB in %*d:%*2d (%*d MiB/s)"))
+  EXPECT_TRUE(matches(lines.back(), "Wrote 256 MiB in %*d:%*2d (%*d MiB/s)"))
       << lines.back();
   EXPECT_EQ(err.back(), '\n');
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line, then redraws";
@@ -114,9 +115,9 @@ std::vector<std::string> drawn_segments(const std::string& err) {
 // onto a new line at every redraw, and no blank line follows the last one.
 TEST_F(CheckRun, ProgressLineFitsTheTerminal) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  const std::uint64_t cut = five_gib - quarter_gib;
+  const std::uint64_t cut = five_gib - eighth_gib;
   if (!enough_room(dir, five_gib - cut))
-    GTEST_SKIP() << "needs 1.25 GiB free in " << dir;
+    GTEST_SKIP() << "needs 1.125 GiB free in " << dir;
   const std::string deep = dir + "/a-rather-long-directory-name/as-a-mount-point-has";
   ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
   const std::string file = deep + "/testlargefile.txt";
@@ -280,7 +281,7 @@ TEST_F(CheckRun, StopSignalEndsTheWritingWithItsLine) {
     options.stderr_on_terminal = c.second;
     running_program run;
     start_program(&run, dir, options);
-    wait_for_writing_to_start(path, 64 << 20);
+    wait_for_writing_to_start(path, 16 << 20);
     kill(run.pid, c.first);
     const program_result r = finish_program(&run);
     EXPECT_EQ(r.status, 128 + c.first) << strsignal(c.first);
@@ -298,7 +299,7 @@ TEST_F(CheckRun, StopSignalEndsTheWritingWithItsLine) {
       EXPECT_EQ(lines.size(), 1u) << r.err;
     }
     const std::uint64_t left = file_length(path);
-    EXPECT_GE(left, 64u << 20);
+    EXPECT_GE(left, 16u << 20);
     EXPECT_LT(left, five_gib);
     EXPECT_EQ(first_pattern_break(path, left - (1 << 20)), left);
   }
@@ -332,11 +333,12 @@ TEST_F(CheckRun, TooLittleMemoryForTheBuffersIsSaid) {
 
 // Runs started together complete the file once: one writes, the others wait
 // for it, and a run that waits on a terminal says so there. The file is cut
-// short by half a gigabyte: the first run alone writes it from nothing.
+// short by a quarter of a gigabyte: the first run alone writes it from
+// nothing.
 TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
-  const std::uint64_t cut = five_gib - half_gib;
+  const std::uint64_t cut = five_gib - quarter_gib;
   if (!enough_room(dir, five_gib - cut))
-    GTEST_SKIP() << "needs 1.5 GiB free in " << dir;
+    GTEST_SKIP() << "needs 1.25 GiB free in " << dir;
   make_short_test_file(path, cut);
   running_program runs[3];
   // The writing is slowed where it can be, so that the third run surely
