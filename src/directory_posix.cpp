@@ -8,7 +8,6 @@
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -295,34 +294,85 @@ bool free_space(const std::string& dir, std::uint64_t* bytes) {
   return true;
 }
 
+namespace {
+
+// One line of Linux's table of mounts, read in place:
+// ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS [TAGS...] - TYPE SOURCE ...
+struct mount_line {
+  const char *mount_point, *mount_point_end, *type, *type_end, *source, *source_end;
+};
+
+// The next field of the line after p, up to a space or the line's end.
+const char* field_end(const char* p, const char* end) {
+  while (p < end && *p != ' ')
+    ++p;
+  return p;
+}
+
+bool parse_mount_line(const char* p, const char* end, mount_line* m) {
+  for (int field = 0; field < 4; ++field)
+    p = field_end(p, end) + 1;
+  if (p >= end)
+    return false;
+  m->mount_point = p;
+  m->mount_point_end = field_end(p, end);
+  for (p = m->mount_point_end; p < end && !(p[0] == ' ' && p + 2 < end && p[1] == '-' &&
+                                           p[2] == ' ');)
+    ++p;
+  if (p >= end)
+    return false;
+  m->type = p + 3;
+  m->type_end = field_end(m->type, end);
+  m->source = m->type_end < end ? m->type_end + 1 : end;
+  m->source_end = field_end(m->source, end);
+  return true;
+}
+
+}  // namespace
+
 // Linux's table of mounts: the mount whose mount point holds the directory
 // most closely, the last one there where mounts are stacked. Its device is
 // not compared: btrfs gives each subvolume a device number of its own. A
-// FUSE driver that names no subtype is told by its source.
+// FUSE driver that names no subtype is told by its source. The table is read
+// with plain reads, a line at a time in place, so that a machine with many
+// mounts pays little for them.
 std::string file_system_type(const std::string& dir) {
   char* real = realpath(dir.c_str(), nullptr);
   if (!real)
     return unknown;
   const std::string path = real;
   std::free(real);
-  std::ifstream table("/proc/self/mountinfo");
-  std::string line, type = unknown;
+  const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return unknown;
+  std::string type = unknown, held;
   std::size_t best = 0;
-  while (std::getline(table, line)) {
-    // ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS [TAGS...] - TYPE SOURCE ...
-    std::istringstream fields(line);
-    std::string id, parent, dev, root, mount_point, word;
-    fields >> id >> parent >> dev >> root >> mount_point;
-    while (fields >> word && word != "-") {
-    }
-    std::string fs_type, source;
-    fields >> fs_type >> source;
-    mount_point = unescaped(mount_point);
-    if (holds(mount_point, path) && mount_point.size() >= best) {
+  char chunk[16384];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    held.append(chunk, static_cast<std::size_t>(n));
+    std::size_t start = 0;
+    for (std::size_t line_end; (line_end = held.find('\n', start)) != std::string::npos;
+         start = line_end + 1) {
+      mount_line m;
+      if (!parse_mount_line(held.data() + start, held.data() + line_end, &m))
+        continue;
+      std::string mount_point(m.mount_point, m.mount_point_end);
+      if (mount_point.find('\\') != std::string::npos)
+        mount_point = unescaped(mount_point);
+      if (!holds(mount_point, path) || mount_point.size() < best)
+        continue;
       best = mount_point.size();
+      const std::string fs_type(m.type, m.type_end), source(m.source, m.source_end);
       type = fs_type == "fuse" && !source.empty() ? fs_type + " (" + unescaped(source) + ")"
                                                   : fs_type;
     }
+    held.erase(0, start);
   }
+  close(fd);
   return type;
 }

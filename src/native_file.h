@@ -36,6 +36,19 @@ bool native_free_space(std::int64_t handle, std::uint64_t* bytes);
 // (SEEK_HOLE); false where there is none or it cannot tell.
 bool native_hole_before(std::int64_t handle, std::uint64_t offset);
 
+// Writing behind, for a file the run writes once and will not read again:
+// starts putting count bytes at offset on the disk without waiting; then,
+// for bytes started before, waits until they are there and drops them from
+// the system's cache. Where the system has no such calls, the second puts
+// the file's data on the disk. Neither fails: the sync at the end says how
+// the writing went.
+void start_write_out(std::int64_t handle, std::uint64_t offset, std::uint64_t count);
+void end_write_out(std::int64_t handle, std::uint64_t offset, std::uint64_t count);
+
+// Puts the file's data on the disk; false, with the system's error, when it
+// could not be put there.
+bool sync_data(std::int64_t handle);
+
 // Reads up to count bytes at offset, leaving the handle's position as it was.
 // Returns how many were read, or -1 on an error.
 std::int64_t read_at(std::int64_t handle, std::uint64_t offset, void* buffer,

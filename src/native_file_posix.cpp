@@ -1,6 +1,7 @@
 #include "native_file.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -76,4 +77,25 @@ bool write_at(std::int64_t handle, std::uint64_t offset, const void* data,
     n = pwrite(static_cast<int>(handle), data, count, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
   return n >= 0 && static_cast<std::size_t>(n) == count;
+}
+
+void start_write_out(std::int64_t handle, std::uint64_t offset, std::uint64_t count) {
+  sync_file_range(static_cast<int>(handle), static_cast<off_t>(offset),
+                  static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+}
+
+void end_write_out(std::int64_t handle, std::uint64_t offset, std::uint64_t count) {
+  const int fd = static_cast<int>(handle);
+  sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count),
+                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                      SYNC_FILE_RANGE_WAIT_AFTER);
+  posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_DONTNEED);
+}
+
+bool sync_data(std::int64_t handle) {
+  int result;
+  do
+    result = fdatasync(static_cast<int>(handle));
+  while (result != 0 && errno == EINTR);
+  return result == 0;
 }

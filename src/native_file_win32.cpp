@@ -99,3 +99,13 @@ bool write_at(std::int64_t handle, std::uint64_t offset, const void* data,
   SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
   return written;
 }
+
+// Windows has no call that starts a range's write-out alone: each step is
+// flushed as it ends, which keeps what waits for the disk to a step.
+void start_write_out(std::int64_t, std::uint64_t, std::uint64_t) {}
+
+void end_write_out(std::int64_t handle, std::uint64_t, std::uint64_t) {
+  FlushFileBuffers(handle_from(handle));
+}
+
+bool sync_data(std::int64_t handle) { return FlushFileBuffers(handle_from(handle)) != 0; }

@@ -27,6 +27,10 @@ const std::size_t piece_size = 1 << 20;
 // last mebibyte, enough to tell a file of the user's from one left by a run.
 const std::uint64_t looked_at = 1 << 20;
 const auto lock_poll_interval = std::chrono::milliseconds(100);
+// The writing goes behind in steps: each is put on its way to the disk as
+// the next is written, and dropped from the system's cache once it is there,
+// so that a file no one reads again does not push the user's data out of it.
+const std::uint64_t write_behind_step = 64 << 20;
 
 // From malloc, whose failure the run meets as it is, without drawing on the
 // memory kept for the report.
@@ -168,14 +172,42 @@ std::string stopped_words(int error, std::uint64_t at, std::uint64_t to,
   end_by_signal(sig);
 }
 
-// Writes the pattern from offset *at up to `to` and closes out, leaving *at
-// where the writing ended. After a first, shorter piece that reaches the next
-// multiple of 256, every piece starts at the pattern's start. Returns 0, or
-// the errno that stopped it.
+// The steps written so far, [from, at): the last one started is on its way,
+// and the one before it is waited for and dropped.
+struct write_behind {
+  std::int64_t handle;
+  std::uint64_t step_start, started_start;
+};
+
+void write_behind_to(write_behind* w, std::FILE* out, std::uint64_t at) {
+  if (at - w->step_start < write_behind_step || std::fflush(out) != 0)
+    return;
+  start_write_out(w->handle, w->step_start, at - w->step_start);
+  if (w->started_start < w->step_start)
+    end_write_out(w->handle, w->started_start, w->step_start - w->started_start);
+  w->started_start = w->step_start;
+  w->step_start = at;
+}
+
+// The writing ends on the disk, and none of it stays in the cache.
+int sync_written(const write_behind& w, std::uint64_t from, std::uint64_t at) {
+  errno = 0;
+  if (!sync_data(w.handle))
+    return stream_error();
+  end_write_out(w.handle, from, at - from);
+  return 0;
+}
+
+// Writes the pattern from offset *at up to `to`, behind in steps, and syncs
+// and closes out, leaving *at where the writing ended. After a first,
+// shorter piece that reaches the next multiple of 256, every piece starts at
+// the pattern's start. Returns 0, or the errno that stopped it.
 int append_pattern(std::FILE* out, std::uint64_t* at, std::uint64_t to,
                    progress* shown, const buffers& b) {
   std::setvbuf(out, b.stream.get(), _IOFBF, piece_size);
   catch_stop_signals();
+  const std::uint64_t from = *at;
+  write_behind behind{native_handle_of(out), from, from};
   int error = 0;
   while (*at < to && !stop_signal()) {
     const std::size_t start = static_cast<std::size_t>(*at % pattern_period);
@@ -190,10 +222,13 @@ int append_pattern(std::FILE* out, std::uint64_t* at, std::uint64_t to,
     }
     *at += count;
     advance_progress(shown, *at);
+    write_behind_to(&behind, out, *at);
   }
   errno = 0;
   if (!error && std::fflush(out) != 0)
     error = stream_error();
+  if (!error && !stop_signal())
+    error = sync_written(behind, from, *at);
   if (error || stop_signal())
     length_of(out, at);
   errno = 0;

@@ -146,6 +146,11 @@ bool is_private_name(const std::string& name) {
 bool remove_private(int parent, int fd, const char* name) {
   fchmod(fd, removing_mode);
   int entry_error = 0;
+  if (unlinkat(fd, file_name, 0) != 0 && errno != ENOENT)
+    entry_error = errno;
+  // Most often the directory is empty now: it is listed only where not.
+  if (!entry_error && unlinkat(parent, name, AT_REMOVEDIR) == 0)
+    return true;
   for (int tries = 0;; ++tries) {
     if (unlinkat(fd, file_name, 0) != 0 && errno != ENOENT && !entry_error)
       entry_error = errno;

@@ -1,5 +1,6 @@
 #include "scratch_layout.h"
 
+#include <cstring>
 #include <vector>
 
 #include "native_file.h"
@@ -13,6 +14,15 @@ unsigned char scratch_byte(std::uint64_t offset) {
   return static_cast<unsigned char>(word >> (8 * (offset & 7)));
 }
 
+namespace {
+
+// A word as the layout stores it, little-endian, whatever the host's order.
+std::uint64_t stored(std::uint64_t word) {
+  return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? word : __builtin_bswap64(word);
+}
+
+}  // namespace
+
 // A region a word at a time, then the bytes that break the words: the
 // probes' blocks and their complements.
 bool lay_out_scratch(std::int64_t handle) {
@@ -20,9 +30,8 @@ bool lay_out_scratch(std::int64_t handle) {
   std::vector<unsigned char> bytes(scratch_region_size);
   for (const std::uint64_t start : scratch_regions) {
     for (std::size_t i = 0; i < bytes.size(); i += 8) {
-      const std::uint64_t word = start + i;
-      for (std::size_t b = 0; b < 8; ++b)
-        bytes[i + b] = static_cast<unsigned char>(word >> (8 * b));
+      const std::uint64_t word = stored(start + i);
+      std::memcpy(&bytes[i], &word, sizeof word);
     }
     for (std::size_t i = 0; i < probed_block_size; ++i)
       bytes[i] = scratch_byte(start + i);

@@ -27,6 +27,8 @@
 //                 of a gigabyte takes some seconds however fast the disk
 //   flush_enospc  fflush fails with ENOSPC, writing nothing
 //   close_eio     fclose closes the file, then fails with EIO
+//   sync_eio      fdatasync of the test file fails with EIO, as a disk that
+//                 cannot take what was written
 //   open_eacces   the file cannot be opened or created
 //   fifo_at_create  a FIFO appears at the name just before the program's own
 //                 open, as another user of a shared directory could make it
@@ -238,6 +240,19 @@ int faulty_statvfs(int result, S* fs) {
   return result;
 }
 
+// A mount table of one vfat at /, in a file of its own, open for reading.
+int vfat_mount_table() {
+  FILE* table = tmpfile();
+  if (!table)
+    return -1;
+  std::fputs("1 0 0:1 / / rw - vfat /dev/fake rw\n", table);
+  std::fflush(table);
+  const int fd = dup(fileno(table));
+  std::fclose(table);
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
 // The link re-pointed once, by repoint_link.
 void repoint_link_once(int flags) {
   static bool repointed = false;
@@ -257,6 +272,8 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
   if (fault_is("repoint_link"))
     repoint_link_once(flags);
+  if (fault_is("mounted_as_vfat") && std::strcmp(path, "/proc/self/mountinfo") == 0)
+    return vfat_mount_table();
   static int scratch_opens = 0;
   if (fault_is("scratch_reopen_eio") && names_scratch_file(path) && scratch_opens++ > 0)
     return fail(EIO);
@@ -355,19 +372,6 @@ int scratch_statvfs(int fd, int result, S* fs) {
   return result;
 }
 
-// A mount table of one vfat at /, in a file of its own.
-template <typename F>
-FILE* faulty_fopen(F real_fopen, const char* path, const char* mode) {
-  if (!fault_is("mounted_as_vfat") || std::strcmp(path, "/proc/self/mountinfo") != 0)
-    return real_fopen(path, mode);
-  FILE* table = tmpfile();
-  if (table) {
-    std::fputs("1 0 0:1 / / rw - vfat /dev/fake rw\n", table);
-    std::rewind(table);
-  }
-  return table;
-}
-
 }  // namespace
 
 extern "C" {
@@ -392,18 +396,6 @@ int unlink(const char* path) {
   return fault_is("scratch_unlink_eperm") && names_scratch_file(path) ? fail(EPERM)
                                                                       : real_unlink(path);
 }
-
-FILE* fopen(const char* path, const char* mode) {
-  static auto real_call = real<FILE* (*)(const char*, const char*)>("fopen");
-  return faulty_fopen(real_call, path, mode);
-}
-
-#ifdef __GLIBC__
-FILE* fopen64(const char* path, const char* mode) {
-  static auto real_call = real<FILE* (*)(const char*, const char*)>("fopen64");
-  return faulty_fopen(real_call, path, mode);
-}
-#endif
 
 // The lock a run takes, on the scratch file or its own directory, comes late;
 // or, on the scratch file, shuts out its other descriptors.
@@ -576,6 +568,13 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
   if (fault_is("write_slowly") && is_test_file(fileno(stream)))
     usleep(10000);
   return real_fwrite(data, size, count, stream);
+}
+
+int fdatasync(int fd) {
+  static auto real_fdatasync = real<int (*)(int)>("fdatasync");
+  if (fault_is("sync_eio") && is_test_file(fd))
+    return fail(EIO);
+  return real_fdatasync(fd);
 }
 
 int fflush(FILE* stream) {

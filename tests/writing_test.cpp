@@ -218,9 +218,10 @@ TEST_F(CheckRun, FileSystemsLargestFileIsSaidInItsWords) {
   EXPECT_EQ(file_length(path), largest);
 }
 
-// A failed write, final flush or close is where the writing stopped, not a
-// success, and leaves large-file reading unjudged: status -1, though every
-// probe passes. The file is one kilobyte short, so that the writing is brief.
+// A failed write, final flush, sync or close is where the writing stopped,
+// not a success, and leaves large-file reading unjudged: status -1, though
+// every probe passes. The file is one kilobyte short, so that the writing is
+// brief.
 struct stop_case {
   const char* fault;
   int error;
@@ -252,6 +253,7 @@ TEST_P(WritingStopped, IsShownWithItsCause) {
 INSTANTIATE_TEST_SUITE_P(Cases, WritingStopped,
                          ::testing::Values(stop_case{"write_enospc", ENOSPC},
                                            stop_case{"flush_enospc", ENOSPC},
+                                           stop_case{"sync_eio", EIO},
                                            stop_case{"close_eio", EIO}),
                          [](const ::testing::TestParamInfo<stop_case>& info) {
                            return std::string(info.param.fault);
