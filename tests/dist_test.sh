@@ -4,7 +4,8 @@
 # can run it (natively, under qemu-user, under Wine), against that platform's
 # NSPR as installed or put beside it, on a complete test file: the exact
 # notice, status 0. No Linux program carries a run path, and none of the
-# glibc programs needs a glibc symbol newer than its archive's minimum.
+# glibc programs needs a glibc symbol newer than its archive's minimum. Every
+# program is stripped, and its debug archive holds what it was stripped of.
 # Usage: tests/dist_test.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +53,33 @@ notice() {
   printf '%s%s%s\n' "${text%%@PATH@*}" "$1" "${text#*@PATH@}"
 }
 
+# The sections of the program at $1, one name a line, as the binutils that
+# read it give them (PE has no readelf).
+sections_of() {
+  local objdump
+  objdump=$(command -v "$triplet-objdump" ||
+    echo "$(dpkg-architecture -a "$(scripts/targets get "$target" arch)" -qDEB_HOST_GNU_TYPE)-objdump")
+  "$objdump" -h "$1" | awk '$1 ~ /^[0-9]+$/ { print $2 }'
+}
+
+# The archive's program is stripped, with a debuglink to the debug file that
+# the debug archive beside it holds, under its own sum: unpacked into the
+# same folder, it lies beside the program.
+check_debug_information() {
+  local archive=$1 program=$2 debug_archive
+  debug_archive=${archive/$version-$triplet/$version-$triplet-debug}
+  ! sections_of "$program" | grep -q '^\.debug_info$' || { fail "its program is not stripped"; return 1; }
+  sections_of "$program" | grep -qx '\.gnu_debuglink' || { fail "its program has no debuglink"; return 1; }
+  (cd dist && grep " $(basename "$debug_archive")\$" SHA256SUMS | sha256sum -c --quiet) ||
+    { fail "no sum of $(basename "$debug_archive") in SHA256SUMS matches"; return 1; }
+  case $debug_archive in
+    *.zip) unzip -q "$debug_archive" -d "$unpacked" ;;
+    *) tar -xzf "$debug_archive" -C "$unpacked" ;;
+  esac || { fail "cannot unpack $debug_archive"; return 1; }
+  sections_of "$program.debug" | grep -qx '\.debug_info' ||
+    { fail "its debug archive holds no debug information"; return 1; }
+}
+
 check_release() {
   local name=nspr-largefile-check-$version-$triplet archive unpacked program dir shown out status
   unpacked=$work/$triplet
@@ -69,6 +97,7 @@ check_release() {
     "$unpacked/$name/README.md" "$unpacked/$name/LICENSE"; do
     [ -f "$f" ] || { fail "no $(basename "$f") in it"; return; }
   done
+  check_debug_information "$archive" "$program" || return
   if [[ $triplet == *-mingw32 ]]; then
     [ "$(ls "$unpacked/$name" | grep -c '\.dll$')" = 0 ] || { fail "it holds DLLs"; return; }
     cp "$(nspr_libs "$target")"/*.dll "$unpacked/$name/"
