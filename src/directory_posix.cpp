@@ -328,6 +328,17 @@ bool parse_mount_line(const char* p, const char* end, mount_line* m) {
   return true;
 }
 
+// Whether the line's mount point may hold path at least as closely as the
+// best one so far, looked at in place: most lines of a large table are
+// passed over without a copy. One with an escape is always looked at.
+bool may_hold(const mount_line& m, const std::string& path, std::size_t best) {
+  const std::size_t length = static_cast<std::size_t>(m.mount_point_end - m.mount_point);
+  if (std::memchr(m.mount_point, '\\', length))
+    return true;
+  return length >= best && length <= path.size() &&
+         path.compare(0, length, m.mount_point, length) == 0;
+}
+
 }  // namespace
 
 // Linux's table of mounts: the mount whose mount point holds the directory
@@ -359,7 +370,8 @@ std::string file_system_type(const std::string& dir) {
     for (std::size_t line_end; (line_end = held.find('\n', start)) != std::string::npos;
          start = line_end + 1) {
       mount_line m;
-      if (!parse_mount_line(held.data() + start, held.data() + line_end, &m))
+      if (!parse_mount_line(held.data() + start, held.data() + line_end, &m) ||
+          !may_hold(m, path, best))
         continue;
       std::string mount_point(m.mount_point, m.mount_point_end);
       if (mount_point.find('\\') != std::string::npos)

@@ -1,7 +1,8 @@
 #include "probes.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include <prerror.h>
 #include <prio.h>
@@ -42,13 +43,17 @@ constexpr bool scratch_serves_the_probes() {
 static_assert(scratch_serves_the_probes(), "a probe reads outside the scratch's regions");
 
 // What a run wrote around the probes, which a file found complete must hold
-// to be the program's: its first mebibyte, and 64 KiB past 4 GiB. The
-// probed bytes themselves may be wrong in a damaged test file.
+// to be the program's: 8 KiB about the probes past 64 KiB, and past 4 GiB
+// (where a file is a test file's from 4 GiB on). The probed bytes themselves
+// may be wrong in a damaged test file. Each range starts at the pattern's
+// start, and is read at once.
 struct byte_range {
   std::uint64_t from, to;
 };
-constexpr byte_range proving_ranges[] = {{0, 1 << 20}, {four_gib, four_gib + 0x10000}};
-const std::size_t proof_chunk = 0x10000;
+const std::size_t proof_chunk = 0x2000;
+constexpr byte_range proving_ranges[] = {
+    {probed_low - proof_chunk / 2, probed_low + proof_chunk / 2},
+    {probed_high, probed_high + proof_chunk}};
 
 bool is_probed(std::uint64_t offset) {
   for (const probe& p : probe_table)
@@ -60,15 +65,24 @@ bool is_probed(std::uint64_t offset) {
 // Whether bytes read without NSPR show that the file is not a test file.
 // What cannot be read shows nothing: the probes meet it and say so.
 bool breaks_the_pattern(std::int64_t handle, std::uint64_t length) {
-  std::vector<unsigned char> chunk(proof_chunk);
+  unsigned char period[pattern_period];
+  for (std::size_t i = 0; i < sizeof period; ++i)
+    period[i] = pattern_byte(i);
+  const std::unique_ptr<unsigned char[]> chunk(new unsigned char[proof_chunk]);
   for (const byte_range& range : proving_ranges)
     for (std::uint64_t at = range.from; at < std::min(range.to, length); at += proof_chunk) {
-      const std::int64_t n = read_at(handle, at, chunk.data(), chunk.size());
+      const std::int64_t n = read_at(handle, at, chunk.get(), proof_chunk);
       if (n <= 0)
         return false;
-      for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
-        if (chunk[i] != pattern_byte(at + i) && !is_probed(at + i))
-          return true;
+      const std::size_t got = static_cast<std::size_t>(n);
+      for (std::size_t block = 0; block < got; block += pattern_period) {
+        const std::size_t size = std::min<std::size_t>(pattern_period, got - block);
+        if (std::memcmp(chunk.get() + block, period, size) == 0)
+          continue;
+        for (std::size_t i = block; i < block + size; ++i)
+          if (chunk[i] != period[i - block] && !is_probed(at + i))
+            return true;
+      }
     }
   return false;
 }

@@ -35,7 +35,7 @@ enum probes_outcome {
 // disk's; a read at a place that the probe before it got wrong judges
 // nothing. Each probe is a check of the record's; a refusal that judges
 // nothing is the run's reason. A file found complete whose bytes around the
-// probes (its first mebibyte, and 64 KiB past 4 GiB), read without NSPR,
+// probes (8 KiB about those past 64 KiB and past 4 GiB), read without NSPR,
 // break the pattern is no test file: it is refused unprobed.
 probes_outcome run_probes(const probe_target& target, run_record* run);
 

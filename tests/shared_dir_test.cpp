@@ -166,15 +166,15 @@ TEST_F(CheckRun, UsersOwnShortFileIsRefusedAndLeftAsItWas) {
 TEST_F(CheckRun, UsersLargeFileIsRefusedAndLeftAsItWas) {
   const std::pair<const char*, std::uint64_t> cases[] = {
       {"zeros, as truncate makes them", 6 * gib_bytes},
-      {"the pattern but for a byte in its first mebibyte", five_gib},
+      {"the pattern but for a byte beside the probes past 64 KiB", five_gib},
       {"the pattern but for a byte past 4 GiB", five_gib}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     remove_own_files();
     if (c.second == five_gib) {
       make_sparse_test_file(path);
-      write_bytes(path, std::string(c.first).find("first") != std::string::npos ? 0x2000
-                                                                                 : 0x100000100,
+      write_bytes(path, std::string(c.first).find("64 KiB") != std::string::npos ? 0x10100
+                                                                                  : 0x100000100,
                   "x");
     } else {
       write_bytes(path, 0, "");
