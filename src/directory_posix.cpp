@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -328,6 +329,26 @@ bool parse_mount_line(const char* p, const char* end, mount_line* m) {
   return true;
 }
 
+// The ID of the mount that holds the directory at path, as the system tells
+// it of a descriptor of it; -1 where it cannot be told.
+long mount_id_of(const std::string& path) {
+  const int dir = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return -1;
+  char name[64], info[1024];
+  std::snprintf(name, sizeof name, "/proc/self/fdinfo/%d", dir);
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  const ssize_t n = fd < 0 ? -1 : read(fd, info, sizeof info - 1);
+  if (fd >= 0)
+    close(fd);
+  close(dir);
+  if (n <= 0)
+    return -1;
+  info[n] = '\0';
+  const char* field = std::strstr(info, "mnt_id:");
+  return field ? std::strtol(field + std::strlen("mnt_id:"), nullptr, 10) : -1;
+}
+
 // Whether the line's mount point may hold path at least as closely as the
 // best one so far, looked at in place: most lines of a large table are
 // passed over without a copy. One with an escape is always looked at.
@@ -341,25 +362,29 @@ bool may_hold(const mount_line& m, const std::string& path, std::size_t best) {
 
 }  // namespace
 
-// Linux's table of mounts: the mount whose mount point holds the directory
-// most closely, the last one there where mounts are stacked. Its device is
-// not compared: btrfs gives each subvolume a device number of its own. A
-// FUSE driver that names no subtype is told by its source. The table is read
-// with plain reads, a line at a time in place, so that a machine with many
-// mounts pays little for them.
+// Linux's table of mounts: the mount whose ID the directory's descriptor
+// has (/proc/self/fdinfo), which ends the reading there, so that a machine
+// with many mounts pays little for them; where none has it, as in a chroot
+// whose root's mount lies outside it, or the ID cannot be told, the mount
+// whose mount point holds the directory most closely, the last one there
+// where mounts are stacked. Its device is not compared: btrfs gives each
+// subvolume a device number of its own. A FUSE driver that names no subtype
+// is told by its source. The table is read with plain reads, each line in
+// place.
 std::string file_system_type(const std::string& dir) {
   char* real = realpath(dir.c_str(), nullptr);
   if (!real)
     return unknown;
   const std::string path = real;
   std::free(real);
+  const long id = mount_id_of(path);
   const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return unknown;
   std::string type = unknown, held;
   std::size_t best = 0;
   char chunk[16384];
-  for (;;) {
+  for (bool found = false; !found;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR)
       continue;
@@ -367,16 +392,18 @@ std::string file_system_type(const std::string& dir) {
       break;
     held.append(chunk, static_cast<std::size_t>(n));
     std::size_t start = 0;
-    for (std::size_t line_end; (line_end = held.find('\n', start)) != std::string::npos;
+    for (std::size_t line_end; !found && (line_end = held.find('\n', start)) != std::string::npos;
          start = line_end + 1) {
       mount_line m;
-      if (!parse_mount_line(held.data() + start, held.data() + line_end, &m) ||
-          !may_hold(m, path, best))
+      if (!parse_mount_line(held.data() + start, held.data() + line_end, &m))
+        continue;
+      found = id >= 0 && std::strtol(held.data() + start, nullptr, 10) == id;
+      if (!found && !may_hold(m, path, best))
         continue;
       std::string mount_point(m.mount_point, m.mount_point_end);
       if (mount_point.find('\\') != std::string::npos)
         mount_point = unescaped(mount_point);
-      if (!holds(mount_point, path) || mount_point.size() < best)
+      if (!found && (!holds(mount_point, path) || mount_point.size() < best))
         continue;
       best = mount_point.size();
       const std::string fs_type(m.type, m.type_end), source(m.source, m.source_end);
