@@ -15,7 +15,9 @@ const std::uint64_t hole_probe_at = 16 << 20;
 // byte is synced, for file systems that count room once it is on the disk,
 // and it must have taken room by the file's own count and, where the file
 // system states its room, by the drop in its free space: some clients (the
-// kernel's cifs, minix) compute the first from the length.
+// kernel's cifs, minix) compute the first from the length. The zero byte
+// stays, as a hole would read: cutting the file back to nothing would have
+// some file systems (ext4) put it on the disk at its close.
 bool keeps_no_holes(std::int64_t handle) {
   const std::uint64_t no_holes_room = hole_probe_at / 16;
   std::uint64_t free_before = 0, free_after = 0, room = 0;
@@ -25,7 +27,6 @@ bool keeps_no_holes(std::int64_t handle) {
               native_allocated(handle, &room, true) && room >= no_holes_room;
   if (none && free_told && native_free_space(handle, &free_after))
     none = free_before >= free_after && free_before - free_after >= no_holes_room;
-  set_native_length(handle, 0);
   return none;
 }
 

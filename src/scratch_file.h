@@ -19,8 +19,8 @@ struct scratch_file {
 };
 
 // Whether the file system under the empty file at handle keeps no holes: a
-// byte written far into it takes the room before it. The file is empty
-// again afterwards. False where that cannot be told.
+// byte written far into it takes the room before it. The file keeps that
+// byte, a zero, and the length it gave it. False where that cannot be told.
 bool keeps_no_holes(std::int64_t handle);
 
 enum scratch_outcome {

@@ -53,10 +53,6 @@ char private_name[64];    // its name there
 // Closed first: a FUSE driver keeps an open file that is removed under a
 // hidden name, and its directory would not be empty.
 int to_close = -1;
-// What each signal did before the handler took it; a signal the program was
-// started with ignored, as nohup leaves SIGHUP, is left alone.
-struct sigaction before[NSIG];
-bool taken[NSIG];
 
 // A run that removes its private directory marks it so first (the sticky
 // bit, which restricts nobody here): should it be killed before the
@@ -73,20 +69,23 @@ void remove_then_end(int sig) {
   raise(sig);
 }
 
+// The handler is taken once, with one call a signal, and kept: once the
+// scratch is gone it finds nothing to remove, and ends the process as the
+// signal's default would. A signal the program was started with ignored,
+// as nohup leaves SIGHUP, gets its ignoring back at once, while every signal
+// is blocked.
 void take_ending_signals() {
-  struct sigaction action = {};
+  static bool taken = false;
+  if (taken)
+    return;
+  taken = true;
+  struct sigaction action = {}, before;
   action.sa_handler = remove_then_end;
   sigfillset(&action.sa_mask);
   for (int sig = 1; sig < NSIG; ++sig)
-    taken[sig] = ends_by_default(sig) && sigaction(sig, nullptr, &before[sig]) == 0 &&
-                 before[sig].sa_handler != SIG_IGN &&
-                 sigaction(sig, &action, nullptr) == 0;
-}
-
-void give_back_ending_signals() {
-  for (int sig = 1; sig < NSIG; ++sig)
-    if (taken[sig])
-      sigaction(sig, &before[sig], nullptr);
+    if (ends_by_default(sig) && sigaction(sig, &action, &before) == 0 &&
+        before.sa_handler == SIG_IGN)
+      sigaction(sig, &before, nullptr);
 }
 
 // The directory at path, for making and removing relative to it.
@@ -294,7 +293,6 @@ int make_private(int parent, char* name) {
 }
 
 void forget_scratch() {
-  give_back_ending_signals();
   close(private_fd);
   close(dir_fd);
   private_fd = dir_fd = to_close = -1;
