@@ -229,7 +229,7 @@ boot_guest() {
   rm -rf "$work/results" && mkdir "$work/results"
   rm -f "$work/results.img" && truncate -s $((results_sectors * 512)) "$work/results.img"
   timeout 600 "${qemu[@]}" -nodefaults -nic none -nographic -no-reboot \
-    -serial "file:$work/console" -kernel "$guest/vmlinuz" -initrd "$work/initrd" \
+    -serial "file:$work/console" -kernel "$guest/kernel" -initrd "$work/initrd" \
     -append "console=$(row console) panic=-1 quiet results_sectors=$results_sectors disks=$disks $*" \
     "${disk_args[@]}" \
     -drive "file=$work/results.img,format=raw,if=none,id=results" \
@@ -352,7 +352,8 @@ stage_initramfs && make_disks || exit 1
 write_plan >"$work/stage/plan"
 "$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
 if boot_guest; then
-  echo "the guest ran $(wc -l <"$work/stage/plan") cases in $((SECONDS - started)) s"
+  echo "the guest ran $(wc -l <"$work/stage/plan") cases in $((SECONDS - started)) s," \
+    "with pages of $(cat "$work/results/page_size" 2>/dev/null || echo "an unknown size")"
   check_results
 else
   fail "the guest run"

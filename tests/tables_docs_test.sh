@@ -4,8 +4,9 @@
 # tested, and no other; the README's table of release archives a row for
 # each archive, and no other; the heading of the README's table of NSPR's
 # behaviour names every target that is tested, each in the column of its
-# verdicts; and doc/porting.md's table of file systems has a row for each
-# case of the file systems' suite, and no other.
+# verdicts; doc/porting.md's table of file systems has a row for each
+# case of the file systems' suite, and no other; and its table of real
+# kernels a row for each row of kernels.txt, and no other.
 # Usage: tests/tables_docs_test.sh SOURCE_DIR
 top=$1
 targets=$top/scripts/targets
@@ -37,6 +38,11 @@ cases=$(sed -n "/^cases=\$(cat <<'CASES'\$/,/^CASES\$/p" "$top/tests/filesystems
   sed '1d;$d' | cut -d'|' -f1)
 rows=$(sed -n '/^| file system | how |/,/^$/p' "$top/doc/porting.md" | tail -n +3 | sed -n 's/^| \([^|]*\) |.*/\1/p')
 differ "doc/porting.md's table of file systems" "$cases" "$rows" tests/filesystems_test.sh
+
+kernels=$("$top/scripts/kernels" rows kernel)
+kernel_rows=$(sed -n '/^| kernel | machine |/,/^$/p' "$top/doc/porting.md" | tail -n +3 |
+  sed -n 's/^| `\([^`]*\)` |.*/\1/p')
+differ "doc/porting.md's table of real kernels" "$kernels" "$kernel_rows" kernels.txt
 
 [ $failed -eq 0 ] && echo "the documents' tables are the project's"
 exit $failed
