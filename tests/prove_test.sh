@@ -2,15 +2,17 @@
 # prove, the harness of Perl's tests, takes `--format=tap --quick` as a test
 # of a project's own and passes it; also with standard error merged into the
 # stream, in a directory whose name holds a line of TAP, where the program
-# says on standard error that it removed what a killed run left there (an
-# empty directory its removal had marked).
+# says on standard error that it removed what a killed run left there (its
+# directory, with a scratch file not yet laid out).
 # Usage: prove_test.sh PROGRAM
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 hostile="$work/nl
 not ok 99 - injected"
-mkdir "$hostile" && mkdir -m 1700 "$hostile/nspr-largefile-check-Kil1ed" || exit 1
+left=$hostile/nspr-largefile-check-Kil1ed
+mkdir "$hostile" && mkdir -m 700 "$left" && truncate -s 5368709120 "$left/scratch" &&
+  chmod 600 "$left/scratch" || exit 1
 printf '#!/bin/sh\nexec "%s" --format=tap --quick "$1"\n' "$program" >"$work/large_files.t"
 chmod +x "$work/large_files.t"
 failures=0
@@ -29,5 +31,5 @@ for how in plain merged; do
     failures=$((failures + 1))
   fi
 done
-[ -d "$hostile/nspr-largefile-check-Kil1ed" ] && { echo "FAIL the leftover stayed"; failures=$((failures + 1)); }
+[ -d "$left" ] && { echo "FAIL the leftover stayed"; failures=$((failures + 1)); }
 [ $failures -eq 0 ]

@@ -333,6 +333,8 @@ struct dir_mode_case {
   int parent_owner = -1;
   bool acl = false;         // an ACL entry gives another user write on it
   bool parent_acl = false;  // or on the one above it
+  bool own_acl = false;     // an ACL entry gives the user write on it, and
+                            // its mask, which the mode's group bits show
 };
 
 class DirectoryMode : public CheckRun,
@@ -358,7 +360,8 @@ TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
     ASSERT_EQ(chown(parent.c_str(), static_cast<uid_t>(c.parent_owner), 0), 0);
   }
   if ((c.acl && !give_acl_write(shared, daemon_uid)) ||
-      (c.parent_acl && !give_acl_write(parent, daemon_uid)))
+      (c.parent_acl && !give_acl_write(parent, daemon_uid)) ||
+      (c.own_acl && !give_acl_write(shared, geteuid())))
     GTEST_SKIP() << "the file system here keeps no ACLs";
   const bool above = c.parent_mode != 0755 || c.parent_owner >= 0 || c.parent_acl;
   const std::string at_fault = above ? parent : shared;
@@ -398,6 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
         dir_mode_case{"another_users_sticky", 01777, owner_refusal, daemon_uid},
         dir_mode_case{"roots", 0755, nullptr, 0},
         dir_mode_case{"an_acl_lets_another_user_write", 0755, acl_refusal, -1, 0755, -1, true},
+        dir_mode_case{"an_acl_lets_the_user_write", 0755, nullptr, -1, 0755, -1, false, false,
+                      true},
         dir_mode_case{"under_a_world_writable_one", 0755, others_refusal, -1, 0777},
         dir_mode_case{"under_a_group_writable_one", 0755, group_refusal, -1, 0775},
         dir_mode_case{"under_another_users", 0755, owner_refusal, -1, 0755, daemon_uid},
