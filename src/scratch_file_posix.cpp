@@ -197,8 +197,9 @@ scratch_state state_of_scratch(int fd) {
 }
 
 // A private directory that no live run holds, of the user's and no one
-// else's, left by an earlier run: empty (a run killed before it made its
-// scratch file), or holding a scratch file, or only a driver's hidden names.
+// else's, left by an earlier run: holding a scratch file, or only a driver's
+// hidden names, or empty where its removal had marked it (a run killed as
+// it removed its scratch).
 // Its lock, taken without waiting, is kept while it is removed. *killed
 // tells a run that was killed (its directory as it was made, or as its
 // removal marks it) from one whose removal failed. *foreign is set for an
