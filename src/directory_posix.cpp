@@ -1,5 +1,6 @@
 #include "directory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "errors.h"
 
@@ -55,46 +57,53 @@ std::uint32_t u32_at(const unsigned char* p) {
          static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// The first named user other than the caller, or named group, that an ACL
-// entry lets write the directory, the mask allowing.
-acl_writer writer_by_acl(const std::string& path) {
+// One entry of an ACL: its tag, permissions and id.
+struct acl_item {
+  std::uint16_t tag, permissions;
+  std::uint32_t id;
+};
+
+// The entries of the directory's ACL; none where it has no ACL.
+std::vector<acl_item> acl_of(const std::string& path) {
   unsigned char acl[4096];
   const ssize_t n = getxattr(path.c_str(), acl_attribute, acl, sizeof acl);
-  if (n < static_cast<ssize_t>(acl_header))
-    return acl_writer{false, false, 0};
-  const std::size_t entries = (static_cast<std::size_t>(n) - acl_header) / acl_entry;
-  bool mask_writes = true;
-  for (std::size_t i = 0; i < entries; ++i)
-    if (u16_at(acl + acl_header + i * acl_entry) == acl_mask)
-      mask_writes = u16_at(acl + acl_header + i * acl_entry + 2) & acl_write;
-  for (std::size_t i = 0; i < entries && mask_writes; ++i) {
-    const unsigned char* e = acl + acl_header + i * acl_entry;
-    const std::uint16_t tag = u16_at(e);
-    const std::uint32_t id = u32_at(e + 4);
-    if ((u16_at(e + 2) & acl_write) &&
-        ((tag == acl_user && id != geteuid()) || tag == acl_group))
-      return acl_writer{true, tag == acl_user, id};
-  }
+  std::vector<acl_item> items;
+  for (ssize_t at = static_cast<ssize_t>(acl_header); at + static_cast<ssize_t>(acl_entry) <= n;
+       at += static_cast<ssize_t>(acl_entry))
+    items.push_back(acl_item{u16_at(acl + at), u16_at(acl + at + 2), u32_at(acl + at + 4)});
+  return items;
+}
+
+bool mask_writes(const std::vector<acl_item>& acl) {
+  for (const acl_item& e : acl)
+    if (e.tag == acl_mask)
+      return e.permissions & acl_write;
+  return true;
+}
+
+// The first named user other than the caller, or named group, that an ACL
+// entry lets write the directory, the mask allowing.
+acl_writer writer_by_acl(const std::vector<acl_item>& acl) {
+  if (mask_writes(acl))
+    for (const acl_item& e : acl)
+      if ((e.permissions & acl_write) &&
+          ((e.tag == acl_user && e.id != geteuid()) || e.tag == acl_group))
+        return acl_writer{true, e.tag == acl_user, e.id};
   return acl_writer{false, false, 0};
 }
 
 // Whether the directory's group can write it. Where it has an ACL with a
 // mask, the mode's group bits are that mask, which an entry of the user's
 // own widens: the group's own entry says, as far as the mask lets it.
-bool group_can_write(const std::string& path, const struct stat& st) {
-  unsigned char acl[4096];
-  const ssize_t n = getxattr(path.c_str(), acl_attribute, acl, sizeof acl);
-  if (n < static_cast<ssize_t>(acl_header))
+bool group_can_write(const std::vector<acl_item>& acl, const struct stat& st) {
+  const bool has_mask = std::any_of(acl.begin(), acl.end(),
+                                    [](const acl_item& e) { return e.tag == acl_mask; });
+  if (!has_mask)
     return st.st_mode & S_IWGRP;
-  const std::size_t entries = (static_cast<std::size_t>(n) - acl_header) / acl_entry;
-  bool has_mask = false, group_writes = false;
-  for (std::size_t i = 0; i < entries; ++i) {
-    const unsigned char* e = acl + acl_header + i * acl_entry;
-    has_mask = has_mask || u16_at(e) == acl_mask;
-    if (u16_at(e) == acl_group_obj)
-      group_writes = u16_at(e + 2) & acl_write;
-  }
-  return has_mask ? group_writes && (st.st_mode & S_IWGRP) : (st.st_mode & S_IWGRP);
+  for (const acl_item& e : acl)
+    if (e.tag == acl_group_obj)
+      return (e.permissions & acl_write) && (st.st_mode & S_IWGRP);
+  return false;
 }
 
 std::string acl_entry_name(const acl_writer& w) {
@@ -154,12 +163,13 @@ std::string refusal_of(const std::string& path, const struct stat& st, bool give
            (given && modes_from_mount(path, st)
                 ? "mount it with a umask such as 022, or give another directory"
                 : "chmod o-w or chmod +t " + ref + ", or " + own);
-  const acl_writer by_acl = sticky ? acl_writer{false, false, 0} : writer_by_acl(path);
+  const std::vector<acl_item> acl = sticky ? std::vector<acl_item>{} : acl_of(path);
+  const acl_writer by_acl = writer_by_acl(acl);
   if (by_acl.found)
     return "an entry of the ACL of " + it + " lets " + acl_entry_name(by_acl) +
            " write it and it is not sticky; setfacl -x " + acl_entry_name(by_acl) + " " + ref +
            ", or " + own;
-  if (!sticky && group_can_write(path, st))
+  if (!sticky && group_can_write(acl, st))
     return std::string(given ? "its group can write it" : "the group of " + it + " can write it") +
            " and it is not sticky; chmod g-w or chmod +t " + ref + ", or " + own;
   if (st.st_uid != geteuid() && st.st_uid != 0 && !owned_outside_by_root(st.st_uid))
