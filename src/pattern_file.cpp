@@ -276,9 +276,9 @@ std::string take_lock(std::FILE* out, const std::string& path, bool show_progres
   if (wait_for_lock(out, wait) != lock_held)
     return "";
   std::fclose(out);
-  return "gave up waiting for the lock on " + path + ": the data written into it has not grown by " +
-         growth_text(wait.growth) + " in " + std::to_string(wait.window.count()) +
-         " seconds";
+  return "gave up waiting for the lock on " + path +
+         ": the data written into it has not grown by " + growth_text(wait.growth) + " in " +
+         std::to_string(wait.window.count()) + " seconds";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include <prerror.h>
 #include <prio.h>
@@ -68,16 +67,16 @@ bool breaks_the_pattern(std::int64_t handle, std::uint64_t length) {
   unsigned char period[pattern_period];
   for (std::size_t i = 0; i < sizeof period; ++i)
     period[i] = pattern_byte(i);
-  const std::unique_ptr<unsigned char[]> chunk(new unsigned char[proof_chunk]);
+  unsigned char chunk[proof_chunk];
   for (const byte_range& range : proving_ranges)
     for (std::uint64_t at = range.from; at < std::min(range.to, length); at += proof_chunk) {
-      const std::int64_t n = read_at(handle, at, chunk.get(), proof_chunk);
+      const std::int64_t n = read_at(handle, at, chunk, sizeof chunk);
       if (n <= 0)
         return false;
       const std::size_t got = static_cast<std::size_t>(n);
       for (std::size_t block = 0; block < got; block += pattern_period) {
         const std::size_t size = std::min<std::size_t>(pattern_period, got - block);
-        if (std::memcmp(chunk.get() + block, period, size) == 0)
+        if (std::memcmp(chunk + block, period, size) == 0)
           continue;
         for (std::size_t i = block; i < block + size; ++i)
           if (chunk[i] != period[i - block] && !is_probed(at + i))

@@ -1,9 +1,10 @@
 // TAP: a test point for each check, a YAML block with what a failed one got,
 // a check that could not be judged skipped with its reason, the deletion
 // notice as a comment, and the plan at the end; a run that could not judge
-// what it must bails out with its reason in place of the plan. The stream uses only what TAP 13 and 14 share,
-// and says version 13: harnesses of TAP 14 read that, while older ones
-// (prove of Perl before 5.38) refuse a version 14. Every text from outside
+// what it must bails out with its reason in place of the plan. The stream
+// uses only what TAP 13 and 14 share, and says version 13: harnesses of TAP
+// 14 read that, while older ones (prove of Perl before 5.38) refuse a
+// version 14. Every text from outside
 // (a path in a name, a reason) is kept to its one line.
 
 #include <iostream>

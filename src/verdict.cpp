@@ -28,12 +28,13 @@ void tell_verdict(const run_record& run) {
   if (!stderr_is_terminal() || exit_status(run) == status_not_judged || run.output_lost)
     return;
   std::vector<std::string> told = run.said;
+  const auto was_told = [&told](const std::string& line) {
+    return std::find(told.begin(), told.end(), line) != told.end();
+  };
   for (const check_record& check : run.checks) {
     const std::string line = "Not judged: " + check.reason;
-    if (check.result != check_not_judged ||
-        std::find(told.begin(), told.end(), check.reason) != told.end() ||
-        std::find(told.begin(), told.end(), "Error, " + check.reason) != told.end() ||
-        std::find(told.begin(), told.end(), line) != told.end())
+    if (check.result != check_not_judged || was_told(check.reason) ||
+        was_told("Error, " + check.reason) || was_told(line))
       continue;
     told.push_back(line);
     std::fprintf(stderr, "%s\n", one_line(line).c_str());
