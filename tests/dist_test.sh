@@ -53,13 +53,10 @@ notice() {
   printf '%s%s%s\n' "${text%%@PATH@*}" "$1" "${text#*@PATH@}"
 }
 
-# The sections of the program at $1, one name a line, as the binutils that
-# read it give them (PE has no readelf).
+# The sections of the program at $1, one name a line, as the binutils of
+# the release table give them (PE has no readelf).
 sections_of() {
-  local objdump
-  objdump=$(command -v "$triplet-objdump" ||
-    echo "$(dpkg-architecture -a "$(scripts/targets get "$target" arch)" -qDEB_HOST_GNU_TYPE)-objdump")
-  "$objdump" -h "$1" | awk '$1 ~ /^[0-9]+$/ { print $2 }'
+  "$binutils-objdump" -h "$1" | awk '$1 ~ /^[0-9]+$/ { print $2 }'
 }
 
 # The archive's program is stripped, with a debuglink to the debug file that
@@ -133,7 +130,7 @@ check_release() {
 
 # Every archive side by side; their lines in the table's order.
 triplets=()
-while IFS='|' read -r triplet target _ minimum runs; do
+while IFS='|' read -r triplet target _ minimum runs binutils; do
   triplets+=("$triplet")
   check_release >"$work/$triplet.said" 2>&1 &
 done < <(scripts/build-dist --table)
