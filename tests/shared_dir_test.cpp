@@ -47,6 +47,17 @@ int open_error_as(int uid, int gid, const std::string& path) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
+// Runs the program as user uid, from a copy in the folder `programs` made
+// inside dir, which that user can reach.
+run_options as_user(const std::string& dir, int uid, int gid, run_options options = {}) {
+  const std::string programs = dir + "/programs";
+  EXPECT_EQ(mkdir(programs.c_str(), 0755), 0);
+  copy_program_for_all(programs, &options);
+  options.uid = uid;
+  options.gid = gid;
+  return options;
+}
+
 // A limit of 1 MiB on file size makes a first run brief: it creates the file
 // and stops writing at the limit.
 run_options limited_to_a_mebibyte() {
@@ -164,21 +175,21 @@ TEST_F(CheckRun, UsersOwnShortFileIsRefusedAndLeftAsItWas) {
 // was. A damaged test file, whose bytes around them are the pattern, is
 // still the program's (WrongBytes).
 TEST_F(CheckRun, UsersLargeFileIsRefusedAndLeftAsItWas) {
-  const std::pair<const char*, std::uint64_t> cases[] = {
-      {"zeros, as truncate makes them", 6 * gib_bytes},
-      {"the pattern but for a byte beside the probes past 64 KiB", five_gib},
-      {"the pattern but for a byte past 4 GiB", five_gib}};
+  const struct {
+    const char* name;
+    std::uint64_t wrong_at;  // a byte that breaks the pattern; 0: all zeros
+  } cases[] = {{"zeros, as truncate makes them", 0},
+               {"the pattern but for a byte beside the probes past 64 KiB", 0x10100},
+               {"the pattern but for a byte past 4 GiB", 0x100000100}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
+    SCOPED_TRACE(c.name);
     remove_own_files();
-    if (c.second == five_gib) {
+    if (c.wrong_at) {
       make_sparse_test_file(path);
-      write_bytes(path, std::string(c.first).find("64 KiB") != std::string::npos ? 0x10100
-                                                                                  : 0x100000100,
-                  "x");
+      write_bytes(path, c.wrong_at, "x");
     } else {
       write_bytes(path, 0, "");
-      set_length(path, c.second);
+      set_length(path, 6 * gib_bytes);
     }
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     const file_state before = state_of(path);
@@ -205,14 +216,9 @@ TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
   SKIP_UNLESS_POSIX_PROGRAM();
   SKIP_UNLESS_ROOT();
   ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
-  // Inside the test's own directory, which goes with the test however it
-  // ends.
-  const std::string programs = dir + "/programs";
-  ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
-  run_options as_daemon = limited_to_a_mebibyte();
-  copy_program_for_all(programs, &as_daemon);
-  as_daemon.uid = daemon_uid;
-  as_daemon.gid = daemon_gid;
+  // The program's copy lies inside the test's own directory, which goes with
+  // the test however it ends.
+  run_options as_daemon = as_user(dir, daemon_uid, daemon_gid, limited_to_a_mebibyte());
   const program_result first = run_program(dir, as_daemon);
   ASSERT_EQ(access(path.c_str(), F_OK), 0) << first.status << ": " << first.err;
   ASSERT_EQ(file_length(path), 1u << 20);
@@ -421,15 +427,11 @@ TEST_F(CheckRun, RootlessUserNamespaceTakesTheMachinesRootForRoot) {
   SKIP_UNLESS_ROOT();
   if (emulated() || access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "a user namespace of its own needs unshare and no emulator";
-  const std::string programs = dir + "/programs", shared = dir + "/shared";
-  ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+  const std::string shared = dir + "/shared";
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
   ASSERT_EQ(chown(shared.c_str(), nobody_uid, nobody_gid), 0);
-  run_options options;
-  copy_program_for_all(programs, &options);
+  run_options options = as_user(dir, nobody_uid, nobody_gid);
   const std::string program = options.program;
-  options.uid = nobody_uid;
-  options.gid = nobody_gid;
   options.program = "/usr/bin/unshare";
 
   options.args = {"--user", "--map-root-user", "--", "/bin/cat", "/proc/self/uid_map"};
@@ -501,14 +503,10 @@ TEST_F(CheckRun, DirectoryCheckedIsTheDirectoryUsed) {
 TEST_F(CheckRun, UmaskWithoutTheUsersRightsRefusesNothing) {
   SKIP_UNLESS_POSIX_PROGRAM();
   SKIP_UNLESS_ROOT();
-  const std::string programs = dir + "/programs", own = dir + "/own";
-  ASSERT_EQ(mkdir(programs.c_str(), 0755), 0);
+  const std::string own = dir + "/own";
   ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
   ASSERT_EQ(chown(own.c_str(), daemon_uid, daemon_gid), 0);
-  run_options options;
-  copy_program_for_all(programs, &options);
-  options.uid = daemon_uid;
-  options.gid = daemon_gid;
+  run_options options = as_user(dir, daemon_uid, daemon_gid);
   for (const int mask : {0400, 0477, 0777}) {
     SCOPED_TRACE(std::to_string(mask));
     options.umask = mask;
