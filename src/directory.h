@@ -35,7 +35,9 @@ std::string read_only_reason(const std::string& dir);
 
 // The type of the file system that holds dir, as the system's mount table
 // names it (ext4, xfs, tmpfs, fuseblk; NTFS on Windows), so that a verdict
-// says what it was found on; "unknown" when it cannot be told.
+// says what it was found on; where the table holds no mount of it, the name
+// of the type statfs gives (ext2/ext3/ext4 for all three); "unknown" when
+// even that cannot be told.
 std::string file_system_type(const std::string& dir);
 
 // The largest file a file system of this type holds, where that is below a

@@ -370,8 +370,6 @@ bool may_hold(const mount_line& m, const std::string& path, std::size_t best) {
          path.compare(0, length, m.mount_point, length) == 0;
 }
 
-}  // namespace
-
 // Linux's table of mounts: the mount whose ID the directory's descriptor
 // has (/proc/self/fdinfo), which ends the reading there, so that a machine
 // with many mounts pays little for them; where none has it, as in a chroot
@@ -381,12 +379,7 @@ bool may_hold(const mount_line& m, const std::string& path, std::size_t best) {
 // subvolume a device number of its own. A FUSE driver that names no subtype
 // is told by its source. The table is read with plain reads, each line in
 // place.
-std::string file_system_type(const std::string& dir) {
-  char* real = realpath(dir.c_str(), nullptr);
-  if (!real)
-    return unknown;
-  const std::string path = real;
-  std::free(real);
+std::string mount_table_type(const std::string& path) {
   const long id = mount_id_of(path);
   const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -424,4 +417,46 @@ std::string file_system_type(const std::string& dir) {
   }
   close(fd);
   return type;
+}
+
+// The names of the file systems statfs tells by their magic numbers
+// (linux/magic.h and the file systems' own sources). ext2, ext3 and ext4
+// share one.
+const struct {
+  unsigned long magic;
+  const char* name;
+} magic_names[] = {
+    {0xEF53, "ext2/ext3/ext4"}, {0x58465342, "xfs"},      {0x9123683E, "btrfs"},
+    {0x01021994, "tmpfs"},      {0x858458F6, "ramfs"},    {0x794C7630, "overlay"},
+    {0xF2F52010, "f2fs"},       {0x2FC12FC1, "zfs"},      {0xCA451A4E, "bcachefs"},
+    {0x3153464A, "jfs"},        {0x52654973, "reiserfs"}, {0x3434, "nilfs2"},
+    {0x4D44, "vfat"},           {0x2011BAB0, "exfat"},    {0x5346544E, "ntfs"},
+    {0x482B, "hfsplus"},        {0x15013346, "udf"},      {0x9660, "iso9660"},
+    {0x73717368, "squashfs"},   {0xE0F5E1E2, "erofs"},    {0x6969, "nfs"},
+    {0xFF534D42, "cifs"},       {0xFE534D42, "smb2"},     {0x01021997, "9p"},
+    {0x65735546, "fuse"},       {0x6A656A63, "fakeowner"}, {0x61756673, "aufs"},
+};
+
+// Where the mount table cannot tell, as in a chroot whose root's mount lies
+// outside it: the type statfs gives.
+std::string statfs_type(const std::string& path) {
+  struct statfs fs;
+  if (statfs(path.c_str(), &fs) != 0)
+    return unknown;
+  for (const auto& known : magic_names)
+    if (static_cast<unsigned long>(fs.f_type) == known.magic)
+      return known.name;
+  return unknown;
+}
+
+}  // namespace
+
+std::string file_system_type(const std::string& dir) {
+  char* real = realpath(dir.c_str(), nullptr);
+  if (!real)
+    return unknown;
+  const std::string path = real;
+  std::free(real);
+  const std::string type = mount_table_type(path);
+  return type != unknown ? type : statfs_type(path);
 }

@@ -9,6 +9,7 @@
 #include "large_file_calls.h"
 #include "memory_reserve.h"
 #include "pattern_file.h"
+#include "platform.h"
 #include "probes.h"
 #include "report.h"
 #include "scratch_file.h"
@@ -116,6 +117,7 @@ int run_check(int argc, char** argv, run_record* run, bool* reporting) {
   if (!read_arguments(argc, argv, &options, &status))
     return output_lost() ? status_not_judged : status;
   run->format = options.format;
+  run->platform = this_platform();
   begin_report(run);
   *reporting = true;
   if (find_dir(options.directory, run))

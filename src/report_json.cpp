@@ -41,6 +41,27 @@ json check_json(const check_record& check) {
               {"reason", check.result == check_not_judged ? text_or_null(check.reason) : json()}};
 }
 
+json number_or_null(long number) { return number > 0 ? json(number) : json(); }
+
+json platform_json(const platform_facts& p) {
+  const json wine = p.wine_version.empty()
+                        ? json()
+                        : json{{"version", p.wine_version}, {"host", text_or_null(p.wine_host)}};
+  return json{{"build", p.build},
+              {"c_library",
+               {{"name", text_or_null(p.c_library)},
+                {"version", text_or_null(p.c_library_version)}}},
+              {"kernel",
+               {{"system", text_or_null(p.kernel_system)},
+                {"release", text_or_null(p.kernel_release)},
+                {"machine", text_or_null(p.kernel_machine)}}},
+              {"wine", wine},
+              {"pointer_bits", p.pointer_bits},
+              {"offset_bits", p.offset_bits},
+              {"page_size", number_or_null(p.page_size)},
+              {"map_alignment", number_or_null(p.map_alignment)}};
+}
+
 json preparation_json(const run_record& run) {
   if (!run.prepared)
     return json();
@@ -63,6 +84,7 @@ void json_end(const run_record& run, int status, const std::string& verdict) {
       {"format_version", format_version},
       {"program", {{"name", program_name}, {"version", PROGRAM_VERSION}}},
       {"nspr", {{"version", PR_GetVersion()}, {"library", text_or_null(nspr_library_file())}}},
+      {"platform", platform_json(run.platform)},
       {"directory", dir_known ? json(run.directory) : json()},
       {"file_system", dir_known ? json(run.file_system) : json()},
       {"file", text_or_null(run.file)},

@@ -103,7 +103,29 @@ void failure_block(const check_record& check) {
   std::cout << "  ...\n";
 }
 
-void tap_begin(const run_record&) { std::cout << "TAP version 13" << std::endl; }
+std::string known(const std::string& text) { return text.empty() ? "unknown" : text; }
+
+std::string known(long number) { return number > 0 ? std::to_string(number) : "unknown"; }
+
+// The JSON report's platform, on one line.
+std::string platform_line(const platform_facts& p) {
+  std::string line = "Platform: build " + p.build + ", C library " + known(p.c_library);
+  if (!p.c_library.empty())
+    line += " " + known(p.c_library_version);
+  line += ", kernel " + known(p.kernel_system) + " " + known(p.kernel_release) + " " +
+          known(p.kernel_machine);
+  if (!p.wine_version.empty())
+    line += ", Wine " + p.wine_version + " on " + known(p.wine_host);
+  return line + ", pointers " + known(p.pointer_bits) + " bits, file offsets " +
+         known(p.offset_bits) + " bits, page size " + known(p.page_size) +
+         ", map alignment " + known(p.map_alignment);
+}
+
+void tap_begin(const run_record& run) {
+  std::cout << "TAP version 13\n";
+  comment(platform_line(run.platform));
+  std::cout.flush();
+}
 
 void tap_check(const run_record& run, const check_record& check) {
   if (!check.heading.empty())

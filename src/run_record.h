@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
+
 // What a run found, as one record: every check, probe or call, with its own
 // outcome, and the facts of the run as a whole. The exit status
 // (exit_status.h), the verdict (verdict.h) and each form of the report
@@ -53,6 +55,7 @@ enum preparation_kind { found_complete, completed, written, scratch };
 
 struct run_record {
   report_format format = format_text;
+  platform_facts platform;
   std::string directory, file_system, file;
   bool prepared = false;
   preparation_kind how = found_complete;

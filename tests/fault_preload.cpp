@@ -16,6 +16,8 @@
 //   statvfs_1gib  every file system has 1 GiB free
 //   statvfs_no_blocks  every file system states no room: no blocks at all
 //   mounted_as_vfat  the mount table has one file system, vfat, at /
+//   mounted_outside  the mount table holds /proc alone, as in a chroot whose
+//                 root's mount lies outside it
 //   statvfs_read_only  every file system is read-only, with nothing free
 //   stall_at_scratch_open  opening the program's scratch file read-only
 //                 makes a file of its name plus ".stalled" and then waits
@@ -241,11 +243,11 @@ int faulty_statvfs(int result, S* fs) {
 }
 
 // A mount table of one vfat at /, in a file of its own, open for reading.
-int vfat_mount_table() {
+int fake_mount_table(const char* lines) {
   FILE* table = tmpfile();
   if (!table)
     return -1;
-  std::fputs("1 0 0:1 / / rw - vfat /dev/fake rw\n", table);
+  std::fputs(lines, table);
   std::fflush(table);
   const int fd = dup(fileno(table));
   std::fclose(table);
@@ -273,7 +275,9 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
   if (fault_is("repoint_link"))
     repoint_link_once(flags);
   if (fault_is("mounted_as_vfat") && std::strcmp(path, "/proc/self/mountinfo") == 0)
-    return vfat_mount_table();
+    return fake_mount_table("1 0 0:1 / / rw - vfat /dev/fake rw\n");
+  if (fault_is("mounted_outside") && std::strcmp(path, "/proc/self/mountinfo") == 0)
+    return fake_mount_table("99999 99998 0:5 / /proc rw - proc proc rw\n");
   static int scratch_opens = 0;
   if (fault_is("scratch_reopen_eio") && names_scratch_file(path) && scratch_opens++ > 0)
     return fail(EIO);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -181,6 +183,76 @@ TEST_F(CheckRun, VerdictInJsonValidatesAgainstItsSchema) {
                             : "failed " + std::to_string(c.failed) +
                                   (c.failed == 1 ? " check" : " checks"));
   }
+}
+
+// Every report says where it ran: the build, its C library, the kernel as
+// the program sees it, the widths and the page sizes the map checks depend
+// on; and TAP says the same on one comment line before its first point.
+TEST_F(CheckRun, ReportsSayWhereTheyRan) {
+  run_options options;
+  options.args = {"--quick", "--format=json"};
+  const program_result json = run_program(dir, options);
+  auto p = read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
+                     "/../doc/report.schema.json",
+                     json.out);
+  ASSERT_EQ(p["valid"], "1") << json.out;
+  EXPECT_EQ(p["build"], build_triplet());
+  if (posix_program()) {
+    EXPECT_EQ(p["c_library"], c_library());
+    EXPECT_EQ(p["kernel_system"], "Linux");
+    EXPECT_EQ(p["wine_version"], "");
+    // glibc names its version; musl has no call that tells it.
+    EXPECT_TRUE(c_library() == "musl" ? p["c_library_version"].empty()
+                                      : std::regex_match(p["c_library_version"],
+                                                         std::regex("[0-9]+\\.[0-9]+.*")))
+        << p["c_library_version"];
+  } else {
+    EXPECT_EQ(p["c_library"], "msvcrt");
+    EXPECT_NE(p["c_library_version"], "");
+    EXPECT_EQ(p["kernel_system"], "Windows");
+    EXPECT_NE(p["wine_version"], "");
+    EXPECT_NE(p["wine_host"].find("Linux"), std::string::npos) << p["wine_host"];
+  }
+  EXPECT_NE(p["kernel_release"], "");
+  EXPECT_NE(p["kernel_machine"], "");
+  const std::set<std::string> widths = {"32", "64"};
+  EXPECT_TRUE(widths.count(p["pointer_bits"])) << p["pointer_bits"];
+  EXPECT_EQ(p["offset_bits"], "64");
+  const long page = std::stol(p["page_size"]), alignment = std::stol(p["map_alignment"]);
+  EXPECT_TRUE(page >= 4096 && (page & (page - 1)) == 0) << page;
+  EXPECT_EQ(alignment % page, 0) << alignment;
+
+  options.args = {"--quick", "--format=tap"};
+  const program_result tap = run_program(dir, options);
+  std::string line = "# Platform: build " + p["build"] + ", C library " + p["c_library"] + " " +
+                     (p["c_library_version"].empty() ? "unknown" : p["c_library_version"]) +
+                     ", kernel " + p["kernel_system"] + " " + p["kernel_release"] + " " +
+                     p["kernel_machine"];
+  if (!p["wine_version"].empty())
+    line += ", Wine " + p["wine_version"] + " on " + p["wine_host"];
+  line += ", pointers " + p["pointer_bits"] + " bits, file offsets 64 bits, page size " +
+          p["page_size"] + ", map alignment " + p["map_alignment"];
+  EXPECT_EQ(tap.out.rfind(console_text("TAP version 13\n" + line + "\n"), 0), 0u) << tap.out;
+}
+
+// Where the mount table holds no mount of the directory, as in a chroot, the
+// file system is named by the type statfs gives: what the table named, or
+// for ext4 the three its type stands for.
+TEST_F(CheckRun, FileSystemOutsideTheMountTableIsNamedByStatfs) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  run_options options;
+  options.args = {"--quick", "--format=json"};
+  const auto summary = [&] {
+    return read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
+                     "/../doc/report.schema.json",
+                     run_program(dir, options).out);
+  };
+  const std::string listed = summary()["file_system"];
+  options.fault = "mounted_outside";
+  const std::string outside = summary()["file_system"];
+  ASSERT_NE(listed, "unknown");
+  const std::set<std::string> ext = {"ext2", "ext3", "ext4"};
+  EXPECT_EQ(outside, ext.count(listed) ? "ext2/ext3/ext4" : listed);
 }
 
 }  // namespace

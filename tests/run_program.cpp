@@ -32,7 +32,7 @@ namespace {
 const int emulated_seconds = 300;
 
 std::string program, preload, nspr = "large_files", calls = "debian_64bit",
-            libc = "glibc", recorded, version;
+            libc = "glibc", recorded, version, build;
 std::vector<std::string> emulator;
 bool sanitized = false;
 
@@ -246,6 +246,7 @@ void take_program_arguments(int argc, char** argv) {
       {"--nspr=", &nspr},
       {"--calls=", &calls},
       {"--libc=", &libc},
+      {"--build=", &build},
       {"--recorded=", &recorded},
       {"--nspr-version=", &version}};
   for (int i = 1; i < argc; ++i) {
@@ -263,6 +264,10 @@ const std::string& nspr_kind() { return nspr; }
 const std::string& call_verdicts() { return calls; }
 
 const std::string& recorded_dir() { return recorded; }
+
+const std::string& build_triplet() { return build; }
+
+const std::string& c_library() { return libc; }
 
 std::string nspr_version() { return version.empty() ? PR_GetVersion() : version; }
 

@@ -56,7 +56,8 @@ struct running_program {
 // for faults from --preload=PATH[:PATH...], the command that runs the
 // program from --emulator="WORDS", the kind of NSPR it was built with from
 // --nspr=KIND, the column of verdicts on its other large-file calls from
-// --calls=COLUMN, its C library from --libc=NAME where it is not glibc,
+// --calls=COLUMN, its C library from --libc=NAME where it is not glibc (or
+// the Windows runtime), the triplet it was built for from --build=TRIPLET,
 // --sanitized for a program built with a sanitizer, the folder of runs
 // made elsewhere from --recorded=DIR and the version of the NSPR they ran
 // against from --nspr-version=N, once gtest has removed its own arguments.
@@ -69,6 +70,11 @@ const std::string& nspr_kind();
 // The column of tests/verdict_table.cpp that the program's NSPR is held to
 // (--calls).
 const std::string& call_verdicts();
+
+// The triplet the program was built for (--build), and its C library on
+// Linux (--libc, glibc where none is given).
+const std::string& build_triplet();
+const std::string& c_library();
 
 // The folder of runs made elsewhere (--recorded); empty when none is given.
 const std::string& recorded_dir();
