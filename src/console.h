@@ -6,9 +6,11 @@
 // Whether standard error is a terminal, where a person may be watching.
 bool stderr_is_terminal();
 
-// The width of the terminal that standard error is, in columns; 0 when it is
-// no terminal or its width cannot be told. On Windows, the console buffer's.
-unsigned terminal_width();
+enum console_stream { standard_output, standard_error };
+
+// The width of the terminal that the stream is, in columns; 0 when it is no
+// terminal or its width cannot be told. On Windows, the console buffer's.
+unsigned terminal_width(console_stream stream);
 
 // Makes a write to a pipe that nobody reads, or one past a limit on file
 // size, fail with an error that can be reported, rather than end the process

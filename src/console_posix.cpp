@@ -31,9 +31,9 @@ void handle_stop_signals(void (*handler)(int)) {
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
-unsigned terminal_width() {
+unsigned terminal_width(console_stream stream) {
   struct winsize size;
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0)
+  if (ioctl(stream == standard_output ? STDOUT_FILENO : STDERR_FILENO, TIOCGWINSZ, &size) != 0)
     return 0;
   return size.ws_col;
 }

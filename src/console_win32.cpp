@@ -21,9 +21,10 @@ void note_signal(int sig) {
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
-unsigned terminal_width() {
+unsigned terminal_width(console_stream stream) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) ||
+  const DWORD handle = stream == standard_output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(handle), &info) ||
       info.dwSize.X <= 0)
     return 0;
   return static_cast<unsigned>(info.dwSize.X);

@@ -53,7 +53,7 @@ std::string shortened(const std::string& path, std::size_t room) {
 // Replaces the line on the terminal, blanking what is left of a longer one.
 // Every line fits the terminal, so the blanks never wrap onto another line.
 void draw(progress* p, std::string line, const char* end) {
-  line = fit_line(one_line(line), terminal_width());
+  line = fit_line(one_line(line), terminal_width(standard_error));
   const std::size_t blanks =
       p->drawn_width > line.size() ? p->drawn_width - line.size() : 0;
   std::fprintf(stderr, "\r%s%*s%s", line.c_str(), static_cast<int>(blanks), "",
@@ -77,7 +77,7 @@ void redraw_progress(progress* p, std::uint64_t at) {
     return;
   p->drawn = now;
   const double rate = static_cast<double>(at - p->from) / seconds_since(p->started);
-  draw(p, writing_line(p->path, at, p->to, rate, terminal_width()), "");
+  draw(p, writing_line(p->path, at, p->to, rate, terminal_width(standard_error)), "");
 }
 
 void end_progress_with(progress* p, std::uint64_t at, const std::string& stopped) {

@@ -1,0 +1,54 @@
+#ifndef NSPR_LARGEFILE_CHECK_MATRIX_H
+#define NSPR_LARGEFILE_CHECK_MATRIX_H
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+// Many JSON reports of the check read side by side: a row for each platform,
+// a column for each check in the order the program runs them. Identical
+// reports of one platform make one row; reports of one platform that
+// disagree make a row each, marked.
+
+// The facts that tell one platform from another, in the order the rows show
+// them: their names on the command line (--platform) and as headings.
+enum platform_fact { fact_build, fact_c_library, fact_kernel, fact_file_system, fact_nspr,
+                     fact_library, fact_count };
+extern const char* const fact_keys[fact_count];
+extern const char* const fact_headings[fact_count];
+
+// One report as read: the name it goes by in the matrix (its file's, without
+// .json) and its document, which the report's schema has taken.
+struct read_report {
+  std::string name;
+  nlohmann::json document;
+};
+
+enum cell_kind { cell_absent, cell_ok, cell_failed, cell_not_judged };
+
+struct matrix_cell {
+  cell_kind kind = cell_absent;
+  std::string detail;  // what a failed check got, or why it was not judged
+};
+
+struct matrix_row {
+  std::vector<std::string> facts;  // one per platform_fact, "" where unknown
+  std::vector<std::string> reports;
+  std::vector<matrix_cell> cells;  // one per column
+  bool differs = false;  // another run of the same platform disagrees
+};
+
+struct matrix {
+  std::vector<std::string> checks;
+  std::vector<matrix_row> rows;
+};
+
+matrix make_matrix(const std::vector<read_report>& reports);
+
+// The cell's word: "ok", "FAIL", "not judged", or "".
+const char* cell_word(const matrix_cell& cell);
+
+// Its word and detail on one line: "FAIL: got 0x40000000".
+std::string cell_line(const matrix_cell& cell);
+
+#endif

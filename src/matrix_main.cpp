@@ -1,0 +1,183 @@
+// nspr-largefile-matrix: many JSON reports of nspr-largefile-check read side
+// by side, as text, Markdown or one HTML page.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "matrix.h"
+#include "matrix_reports.h"
+#include "matrix_writers.h"
+
+namespace {
+
+const char matrix_name[] = "nspr-largefile-matrix";
+
+enum matrix_status { status_written = 0, status_output_lost = 1, status_refused = 2 };
+
+const char usage_text[] =
+    "Usage: nspr-largefile-matrix [--format=FORMAT] [--platform=FACTS] [--]\n"
+    "                             REPORT...\n"
+    "       nspr-largefile-matrix --help | --version\n"
+    "\n"
+    "Reads JSON reports of nspr-largefile-check (nspr-largefile-check\n"
+    "--format=json) and writes one matrix of them on standard output: a row\n"
+    "for each platform, a column for each check in the order the program runs\n"
+    "them, each cell ok, FAIL with what was got, or not judged with why. Runs\n"
+    "of one platform that agree make one row; runs that disagree make a row\n"
+    "each, marked. Each run's own paths read FILE and DIRECTORY.\n"
+    "\n"
+    "Arguments:\n"
+    "  REPORT         a report, or a directory of them: each .json file in it\n"
+    "\n"
+    "Options:\n"
+    "      --format=FORMAT\n"
+    "                 text (the default: fits the terminal, or COLUMNS),\n"
+    "                 markdown (one table) or html (one page that needs\n"
+    "                 nothing else)\n"
+    "      --platform=FACTS\n"
+    "                 the facts of each platform shown, comma-separated, from\n"
+    "                 build, c_library, kernel, file_system, nspr and library\n"
+    "                 (default: all of them); the rows are the platforms all\n"
+    "                 the same\n"
+    "  -h, --help     show this text and exit\n"
+    "      --version  show the program's version and exit\n"
+    "  --             end of the options\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the matrix was written\n"
+    "  1    it could not be written to standard output\n"
+    "  2    a usage error, or a REPORT that is no report of nspr-largefile-check,\n"
+    "       of a format_version this program does not know, or that the\n"
+    "       report's schema refuses: a line on standard error names it and why,\n"
+    "       and nothing is written\n";
+
+enum matrix_format { format_text, format_markdown, format_html };
+
+struct matrix_options {
+  matrix_format format = format_text;
+  std::vector<platform_fact> facts;
+  std::vector<std::string> reports;
+};
+
+bool starts_with(const char* arg, const char* start) {
+  return std::strncmp(arg, start, std::strlen(start)) == 0;
+}
+
+bool take_format(const char* name, matrix_options* options) {
+  const char* names[] = {"text", "markdown", "html"};
+  for (int i = 0; i < 3; ++i)
+    if (std::strcmp(name, names[i]) == 0) {
+      options->format = static_cast<matrix_format>(i);
+      return true;
+    }
+  return false;
+}
+
+bool take_facts(const std::string& list, matrix_options* options) {
+  options->facts.clear();
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t end = std::min(list.find(',', at), list.size());
+    const std::string key = list.substr(at, end - at);
+    int found = -1;
+    for (int f = 0; f < fact_count; ++f)
+      if (key == fact_keys[f])
+        found = f;
+    if (found < 0)
+      return false;
+    options->facts.push_back(static_cast<platform_fact>(found));
+    at = end + 1;
+  }
+  return true;
+}
+
+void say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", matrix_name, line.c_str()); }
+
+int usage_error(const std::string& what) {
+  say(what);
+  std::fprintf(stderr, "Try '%s --help' for more.\n", matrix_name);
+  return status_refused;
+}
+
+bool written(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
+}
+
+// The width of the text form: COLUMNS where it names one, else the
+// terminal's, else 80.
+unsigned text_width() {
+  const char* columns = std::getenv("COLUMNS");
+  const long given = columns ? std::strtol(columns, nullptr, 10) : 0;
+  if (given > 0 && given < 10000)
+    return static_cast<unsigned>(given);
+  const unsigned terminal = terminal_width(standard_output);
+  return terminal > 0 ? terminal : 80;
+}
+
+// 0 when the arguments are read into *options; else the status to end with.
+int read_arguments(int argc, char** argv, matrix_options* options, bool* done) {
+  for (int f = 0; f < fact_count; ++f)
+    options->facts.push_back(static_cast<platform_fact>(f));
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options_end || arg[0] != '-' || arg[1] == '\0') {
+      options->reports.push_back(arg);
+    } else if (std::strcmp(arg, "--") == 0) {
+      options_end = true;
+    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+      *done = true;
+      return written(usage_text) ? status_written : status_output_lost;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      *done = true;
+      return written(std::string(matrix_name) + " " + PROGRAM_VERSION + "\n")
+                 ? status_written
+                 : status_output_lost;
+    } else if (starts_with(arg, "--format=")) {
+      if (!take_format(arg + 9, options))
+        return usage_error(std::string("unknown format '") + (arg + 9) +
+                           "': give text, markdown or html");
+    } else if (starts_with(arg, "--platform=")) {
+      if (!take_facts(arg + 11, options))
+        return usage_error(std::string("unknown facts in '") + (arg + 11) +
+                           "': give some of build, c_library, kernel, file_system, nspr, "
+                           "library");
+    } else {
+      return usage_error(std::string("unknown option '") + arg + "'");
+    }
+  }
+  if (options->reports.empty())
+    return usage_error("no REPORT given");
+  return status_written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  matrix_options options;
+  bool done = false;
+  const int status = read_arguments(argc, argv, &options, &done);
+  if (done || status != status_written)
+    return status;
+  std::vector<read_report> reports;
+  std::string error;
+  if (!read_reports(options.reports, &reports, &error)) {
+    say(error);
+    return status_refused;
+  }
+  const matrix m = make_matrix(reports);
+  const std::string out =
+      options.format == format_text       ? matrix_text(m, options.facts, text_width())
+      : options.format == format_markdown ? matrix_markdown(m, options.facts)
+                                          : matrix_html(m, options.facts);
+  if (!written(out)) {
+    say(std::string("could not write to standard output: ") + std::strerror(errno));
+    return status_output_lost;
+  }
+  return status_written;
+}

@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <set>
+
+#include "matrix_writers.h"
+
+namespace {
+
+const unsigned narrowest = 40;
+const std::size_t cell_width = 4;  // "FAIL"
+
+// A, B, ... Z, AA, AB, ...
+std::string letter(std::size_t i) {
+  std::string name;
+  for (++i; i > 0; i = (i - 1) / 26)
+    name.insert(name.begin(), static_cast<char>('A' + (i - 1) % 26));
+  return name;
+}
+
+std::string padded(const std::string& text, std::size_t width, bool right = false) {
+  if (text.size() >= width)
+    return text;
+  const std::string fill(width - text.size(), ' ');
+  return right ? fill + text : text + fill;
+}
+
+// text folded at spaces into lines of at most width, each after indent; a
+// word longer than a line stands alone.
+std::string folded(const std::string& text, std::size_t indent, std::size_t width) {
+  const std::size_t room = width > indent + 10 ? width - indent : 10;
+  std::string out, line;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      out += std::string(indent, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  if (!line.empty())
+    out += std::string(indent, ' ') + line + "\n";
+  return out;
+}
+
+std::string grid_word(const matrix_cell& cell) {
+  return cell.kind == cell_not_judged ? "n/j" : cell_word(cell);
+}
+
+std::string label(const matrix& m, std::size_t row) {
+  return letter(row) + (m.rows[row].differs ? "*" : "");
+}
+
+std::string platforms(const matrix& m, const std::vector<platform_fact>& facts,
+                      std::size_t label_width, std::size_t width) {
+  std::string out;
+  for (std::size_t i = 0; i < m.rows.size(); ++i) {
+    const matrix_row& row = m.rows[i];
+    std::string names;
+    for (const std::string& name : row.reports)
+      names += (names.empty() ? "" : ", ") + name;
+    if (row.differs)
+      names += " (runs of this platform differ)";
+    std::string shown;
+    for (const platform_fact fact : facts)
+      shown += (shown.empty() ? "" : ", ") +
+               (row.facts[fact].empty()    ? std::string(fact_headings[fact]) + " unknown"
+                : fact == fact_nspr ? "NSPR " + row.facts[fact]
+                                    : row.facts[fact]);
+    const std::string block = folded(names, label_width, width) + folded(shown, label_width, width);
+    out += padded(label(m, i), label_width) + block.substr(label_width);
+  }
+  return out;
+}
+
+std::string grid(const matrix& m, std::size_t label_width, std::size_t width) {
+  const std::size_t per_band =
+      std::max<std::size_t>(1, (width - label_width) / (cell_width + 1));
+  std::string out;
+  for (std::size_t first = 0; first < m.checks.size(); first += per_band) {
+    const std::size_t last = std::min(first + per_band, m.checks.size());
+    std::string head = std::string(label_width, ' ');
+    for (std::size_t c = first; c < last; ++c)
+      head += padded(std::to_string(c + 1), cell_width, true) + " ";
+    out += "\n" + head.substr(0, head.find_last_not_of(' ') + 1) + "\n";
+    for (std::size_t r = 0; r < m.rows.size(); ++r) {
+      std::string line = padded(label(m, r), label_width);
+      for (std::size_t c = first; c < last; ++c)
+        line += padded(grid_word(m.rows[r].cells[c]), cell_width, true) + " ";
+      out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+  }
+  return out;
+}
+
+// Each check by its number, and under it each line of a cell that is not
+// ok, with the rows that have it.
+std::string checks(const matrix& m, std::size_t width) {
+  const std::size_t number_width = std::to_string(m.checks.size()).size() + 2;
+  std::string out = "\n";
+  for (std::size_t c = 0; c < m.checks.size(); ++c) {
+    out += padded(std::to_string(c + 1), number_width - 2, true) + "  " +
+           folded(m.checks[c], number_width, width).substr(number_width);
+    std::vector<std::pair<std::string, std::string>> lines;  // line, rows
+    for (std::size_t r = 0; r < m.rows.size(); ++r) {
+      const matrix_cell& cell = m.rows[r].cells[c];
+      if (cell.kind == cell_ok || cell.kind == cell_absent)
+        continue;
+      const std::string line = cell_line(cell);
+      auto same = std::find_if(lines.begin(), lines.end(),
+                               [&](const auto& l) { return l.first == line; });
+      if (same == lines.end())
+        lines.push_back({line, label(m, r)});
+      else
+        same->second += ", " + label(m, r);
+    }
+    for (const auto& l : lines)
+      out += folded(l.second + ": " + l.first, number_width + 2, width);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string matrix_text(const matrix& m, const std::vector<platform_fact>& facts,
+                        unsigned width) {
+  const std::size_t w = std::max(width, narrowest);
+  std::size_t label_width = 0;
+  for (std::size_t r = 0; r < m.rows.size(); ++r)
+    label_width = std::max(label_width, label(m, r).size());
+  label_width += 2;
+  return folded(matrix_summary(m) +
+                    ". In the grid: ok passed, FAIL failed, n/j not judged, blank not in "
+                    "that report; what failed got and why what was not judged is below it.",
+                    0, w) +
+         "\n" + platforms(m, facts, label_width, w) + grid(m, label_width, w) + checks(m, w);
+}
+
+std::string matrix_summary(const matrix& m) {
+  std::size_t reports = 0;
+  std::set<std::vector<std::string>> platforms;
+  for (const matrix_row& row : m.rows) {
+    reports += row.reports.size();
+    platforms.insert(row.facts);
+  }
+  const auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(platforms.size(), "platform", "platforms") + ", " +
+         count(m.checks.size(), "check", "checks") + ", from " +
+         count(reports, "report", "reports");
+}
