@@ -37,6 +37,9 @@ after_prepare = $(if $(findstring :,$(1)),$(1),$(1):prepare)
 SUITES = check test-filesystems prepare test-dist:prepare test-deb:test-dist \
   test-roots:test-dist $(addsuffix :prepare,$(TESTS)) \
   $(foreach s,$(KERNEL_SUITES),$(call after_prepare,$(s)))
+# Last, the matrix of the reports the suites before it kept.
+MATRIX_AFTER = check $(TESTS) test-roots $(KERNEL_TESTS)
+SUITES += test-matrix:$(subst $(space),$(comma),$(strip $(MATRIX_AFTER)))
 SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 
 # Every other build's tests are driven by the native build's runner. Suites
@@ -45,7 +48,10 @@ SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
 NATIVE ?= build
 DIST ?= dist
 
-.PHONY: run program check test room prepare build install deb dist clean \
+# Each build's, root's and kernel's report of --quick --all, for the matrix.
+REPORTS = build/reports
+
+.PHONY: run program check test room prepare build install deb dist clean test-matrix \
   $(BUILDS) $(RUNS) $(SUITE_NAMES) $(KERNEL_TESTS)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
@@ -64,6 +70,7 @@ check: $(NATIVE)
 # Every suite, each with its log, and a table of how they went; first, that
 # there is room for them.
 test: room build
+	rm -rf $(REPORTS)
 	scripts/run-suites build/suite-logs $(SUITES)
 
 room:
@@ -80,7 +87,8 @@ build:
 
 $(BUILDS): build-%: $(NATIVE)
 	scripts/configure $* $@ -DBUILD_TESTING=ON \
-	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests
+	  -DHOST_CHECK_RUN_TESTS=$(CURDIR)/build/tests/check_run_tests \
+	  -DREPORTS_DIR=$(CURDIR)/$(REPORTS)
 	cmake --build $@ -j $(JOBS)
 
 # The program alone for one target, run under its emulator as `make run`
@@ -101,7 +109,7 @@ $(TESTS): test-%: build-%
 # The programs under a real kernel, in qemu-system.
 $(foreach k,$(KERNELS),$(eval test-kernel-$(k): $$(NATIVE) $(addprefix build-,$(call kernel_targets,$(k)))))
 $(KERNEL_TESTS): test-kernel-%:
-	tests/kernel_test.sh $* build
+	tests/kernel_test.sh $* build $(REPORTS)
 
 # The package is built without its tests: they write 5 GiB files. ARCH=
 # names another architecture to cross-build it for.
@@ -123,7 +131,12 @@ test-dist: dist
 
 # The glibc archives in minimal roots of Debian 11, 13 and unstable.
 test-roots: $(NATIVE) $(DIST)
-	tests/roots_test.sh build
+	tests/roots_test.sh build $(REPORTS)
+
+# The reports as one matrix: build/matrix.html, .md and .txt; the README's
+# table of NSPR's behaviour must be the Markdown.
+test-matrix: $(NATIVE)
+	tests/project_matrix_test.sh build $(REPORTS)
 
 # The native program on real file systems mounted from images, one at a time.
 test-filesystems: $(NATIVE)

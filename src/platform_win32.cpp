@@ -40,13 +40,19 @@ std::string file_version(const char* dll) {
   return dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
 }
 
+// ntdll's function of that name, or null.
+template <typename F>
+F ntdll_function(const char* name) {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  const FARPROC function = ntdll ? GetProcAddress(ntdll, name) : nullptr;
+  // Through void (*)(), which GCC lets become any function type.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(function));
+}
+
 // GetVersionEx answers what the program's manifest asks for; ntdll's own
 // call tells the truth.
 void add_windows_version(platform_facts* facts) {
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  using get_version = LONG(WINAPI*)(OSVERSIONINFOW*);
-  const auto rtl_get_version =
-      ntdll ? reinterpret_cast<get_version>(GetProcAddress(ntdll, "RtlGetVersion")) : nullptr;
+  const auto rtl_get_version = ntdll_function<LONG(WINAPI*)(OSVERSIONINFOW*)>("RtlGetVersion");
   OSVERSIONINFOW version = {};
   version.dwOSVersionInfoSize = sizeof version;
   facts->kernel_system = "Windows";
@@ -66,15 +72,9 @@ void add_windows_version(platform_facts* facts) {
 
 // Wine's ntdll has calls of its own that name it and the system it runs on.
 void add_wine(platform_facts* facts) {
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  if (!ntdll)
-    return;
-  using get_wine_version = const char*(CDECL*)();
-  using get_host_version = void(CDECL*)(const char**, const char**);
-  const auto wine_version =
-      reinterpret_cast<get_wine_version>(GetProcAddress(ntdll, "wine_get_version"));
+  const auto wine_version = ntdll_function<const char*(CDECL*)()>("wine_get_version");
   const auto host_version =
-      reinterpret_cast<get_host_version>(GetProcAddress(ntdll, "wine_get_host_version"));
+      ntdll_function<void(CDECL*)(const char**, const char**)>("wine_get_host_version");
   if (wine_version && wine_version())
     facts->wine_version = wine_version();
   const char* system = nullptr;

@@ -70,7 +70,7 @@ check_debug_information() {
   (cd dist && grep " $(basename "$debug_archive")\$" SHA256SUMS | sha256sum -c --quiet) ||
     { fail "no sum of $(basename "$debug_archive") in SHA256SUMS matches"; return 1; }
   case $debug_archive in
-    *.zip) unzip -q "$debug_archive" -d "$unpacked" ;;
+    *.zip) unzip -qo "$debug_archive" -d "$unpacked" ;;
     *) tar -xzf "$debug_archive" -C "$unpacked" ;;
   esac || { fail "cannot unpack $debug_archive"; return 1; }
   sections_of "$program.debug" | grep -qx '\.debug_info' ||
@@ -89,23 +89,28 @@ check_release() {
     { fail "its sum in SHA256SUMS does not match"; return; }
   program=$unpacked/$name/nspr-largefile-check
   [[ $triplet != *-mingw32 ]] || program=$program.exe
-  local f
-  for f in "$program" "$unpacked/$name/nspr-largefile-check.1" \
-    "$unpacked/$name/README.md" "$unpacked/$name/LICENSE"; do
+  matrix=$unpacked/$name/nspr-largefile-matrix
+  [[ $triplet != *-mingw32 ]] || matrix=$matrix.exe
+  local f p
+  for f in "$program" "$matrix" "$unpacked/$name/nspr-largefile-check.1" \
+    "$unpacked/$name/nspr-largefile-matrix.1" "$unpacked/$name/README.md" "$unpacked/$name/LICENSE"; do
     [ -f "$f" ] || { fail "no $(basename "$f") in it"; return; }
   done
-  check_debug_information "$archive" "$program" || return
+  for p in "$program" "$matrix"; do
+    check_debug_information "$archive" "$p" || return
+    if [[ $triplet != *-mingw32 ]]; then
+      ! readelf -d "$p" | grep -qE 'RPATH|RUNPATH' || { fail "$(basename "$p") has a run path"; return; }
+    fi
+    if [ -n "$minimum" ]; then
+      local newest
+      newest=$(readelf -V "$p" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
+      [ "$(printf '%s\n' "$newest" "$minimum" | sort -V | tail -n 1)" = "$minimum" ] ||
+        { fail "$(basename "$p") needs GLIBC_$newest, newer than GLIBC_$minimum"; return; }
+    fi
+  done
   if [[ $triplet == *-mingw32 ]]; then
     [ "$(ls "$unpacked/$name" | grep -c '\.dll$')" = 0 ] || { fail "it holds DLLs"; return; }
     cp "$(nspr_libs "$target")"/*.dll "$unpacked/$name/"
-  else
-    ! readelf -d "$program" | grep -qE 'RPATH|RUNPATH' || { fail "the program has a run path"; return; }
-  fi
-  if [ -n "$minimum" ]; then
-    local newest
-    newest=$(readelf -V "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
-    [ "$(printf '%s\n' "$newest" "$minimum" | sort -V | tail -n 1)" = "$minimum" ] ||
-      { fail "needs GLIBC_$newest, newer than GLIBC_$minimum"; return; }
   fi
   dir=$work/$triplet-dir
   mkdir "$dir"
@@ -124,6 +129,10 @@ check_release() {
   [[ $triplet != *-mingw32 ]] || scripts/with-wine "$work/$target" wineserver --wait
   [ "$out" = "$(notice "$shown")" ] || { fail "its output was: $out $(cat "$work/$triplet.err")"; return; }
   [ "$status" = 0 ] || { fail "its status was $status"; return; }
+  # The matrix runs there too.
+  # shellcheck disable=SC2046
+  out=$($(runner) "$matrix" --version </dev/null 2>&1 | tr -d '\r')
+  [ "$out" = "nspr-largefile-matrix $version" ] || { fail "its matrix said: $out"; return; }
   rm -rf "$dir"
   echo "ok   $triplet"
 }

@@ -6,6 +6,8 @@ build=$1 dest=$2 version=$3
 rm -rf "$dest"
 DESTDIR=$dest cmake --install "$build" --prefix /usr/local >/dev/null
 test -f "$dest/usr/local/share/man/man1/nspr-largefile-check.1"
+test -f "$dest/usr/local/share/man/man1/nspr-largefile-matrix.1"
+test "$("$dest/usr/local/bin/nspr-largefile-matrix" --version)" = "nspr-largefile-matrix $version"
 test -f "$dest/usr/local/share/nspr-largefile-check/report.schema.json"
 out=$("$dest/usr/local/bin/nspr-largefile-check" --version)
 case $out in

@@ -9,11 +9,14 @@
 # run's verdict; on those whose largest file is below 5 GiB, their limit on
 # file size. A guest that does not reach its end mark fails, with what its
 # console showed; so does this script's own check of that rule.
-# Usage: tests/kernel_test.sh KERNEL HOST_BUILD
+# Each run's report of --quick --all on ext4 is kept in REPORTS, for the
+# matrix.
+# Usage: tests/kernel_test.sh KERNEL HOST_BUILD REPORTS
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kernel=$1
 host_build=$(cd "$2" && pwd)
+mkdir -p "$3" && reports=$(cd "$3" && pwd) || exit 1
 
 # The kernels' own file systems: the package that makes them, how an empty
 # image is made (its path follows; "seeded" for one made from the folder
@@ -103,7 +106,7 @@ stage_initramfs() {
 write_plan() {
   local r f
   for r in "${runs[@]}"; do
-    plan_of "${r%%=*}" ext4 /fs/ext4/tmp/ "${cases[@]}" full
+    plan_of "${r%%=*}" ext4 /fs/ext4/tmp/ "${cases[@]}" "report --quick --all --format=json" full
     for f in "${file_systems[@]}"; do
       if [ "$(file_system "$f" 5)" = refused ]; then
         continue
@@ -331,6 +334,8 @@ check_results() {
         "$work/results/$folder/ext4/quick-all.out" "$(cat "$work/results/$folder/ext4/quick-all.status")"); then
       fail "$folder under the $kernel kernel, by the autopkgtest's table: $out"
     else
+      cp "$work/results/$folder/ext4/report.out" "$reports/kernel-$kernel-$folder.json" ||
+        fail "$folder under the $kernel kernel: no report"
       echo "ok $folder under the $kernel kernel on ext4: $((${#cases[@]} + 1)) cases as its verdict"
     fi
     for f in "${file_systems[@]}"; do

@@ -123,7 +123,8 @@ check_contents() {
   [[ $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] ||
     fail "$arch: Depends names no libstdc++6: $(dpkg-deb -f "$deb" Depends)"
   for f in usr/share/doc/$name/README.md.gz usr/share/$name/report.schema.json \
-           usr/share/man/man1/$name.1.gz; do
+           usr/share/man/man1/$name.1.gz usr/bin/nspr-largefile-matrix \
+           usr/share/man/man1/nspr-largefile-matrix.1.gz; do
     [ -f "$unpacked/$f" ] || fail "$arch: the package lacks /$f"
   done
   "${sudo[@]}" rm -rf "$unpacked"
@@ -152,6 +153,9 @@ check_package() {
   out=$(in_root $runner /usr/bin/$name --quick) || fail "$arch: --quick failed: $out"
   [ -z "$out" ] || fail "$arch: --quick said: $out"
   [ "$(in_root man -w "$name")" = /usr/share/man/man1/$name.1.gz ] || fail "no manual page"
+  # shellcheck disable=SC2086
+  out=$(in_root $runner /usr/bin/nspr-largefile-matrix --version)
+  [ "$out" = "nspr-largefile-matrix ${version%-*}" ] || fail "$arch: the matrix says '$out'"
 
   in_root dpkg -r "$name" >/dev/null
   [ "$(in_root dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null)" != installed ] ||

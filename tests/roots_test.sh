@@ -10,10 +10,12 @@
 # autopkgtest (debian/tests/quick-checks). Also checks that a root made from
 # older inputs is remade, and that `make deb` works in a fresh Debian 12
 # root.
-# Usage: tests/roots_test.sh HOST_BUILD   (HOST_BUILD: the native build)
+# Each root's report of --quick --all is kept in REPORTS, for the matrix.
+# Usage: tests/roots_test.sh HOST_BUILD REPORTS   (HOST_BUILD: the native build)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 host_build=$(cd "$1" && pwd)
+mkdir -p "$2" && reports=$(cd "$2" && pwd) || exit 1
 
 # suite | architecture | the column of verdicts its NSPR is held to: each
 # shipped glibc archive's row of targets.txt names the suites (roots) it
@@ -90,7 +92,8 @@ record_runs() {
 # their column of verdicts.
 check_archive_in_root() {
   local name=nspr-largefile-check-$version-$triplet results=$work/results/$suite-$arch-$triplet
-  local nspr glibc cases=("version --version" "quick --quick" "quick-all --quick --all")
+  local nspr glibc cases=("version --version" "quick --quick" "quick-all --quick --all"
+    "report --quick --all --format=json")
   glibc=$(version_in "$root" libc6)
   nspr=$(version_in "$root" libnspr4)
   if ! at_least "$glibc" "$minimum"; then
@@ -125,6 +128,7 @@ check_archive_in_root() {
   case $column in debian_64bit) kind=64 ;; debian_32bit) kind=32 ;; debian_32bit_time64) kind=32-time64 ;; esac
   out=$(debian/tests/quick-checks --match "$kind" "$results/quick-all.out" "$(cat "$results/quick-all.status")") ||
     { fail "$suite $arch $triplet: the autopkgtest's table: $out"; return; }
+  cp "$results/report.out" "$reports/root-$suite-$triplet.json" || { fail "$suite $arch $triplet: no report"; return; }
   echo "ok   $suite $arch $triplet: NSPR $nspr, glibc $glibc, ${#cases[@]} runs as $column"
   passed=$((passed + 1))
 }

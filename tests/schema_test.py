@@ -2,9 +2,12 @@
 """The JSON report's schema takes every document the program writes and
 refuses each contradiction a table of changes makes of one: a verdict that
 is no verdict, a status that its checks belie, a reason missing, offsets
-below zero, what a check got on one that passed.
+below zero, what a check got on one that passed. The matrix, which checks
+each report against the schema built into it, takes and refuses the same.
 
-Usage: schema_test.py PROGRAM SCHEMA"""
+Usage: schema_test.py PROGRAM SCHEMA MATRIX"""
+
+import os
 
 import copy
 import json
@@ -72,10 +75,27 @@ CONTRADICTIONS = [
     ("empty_program_version", "quick", set_field(["program", "version"], "")),
     ("empty_nspr_version", "quick", set_field(["nspr", "version"], "")),
     ("a_status_of_2", "quick", status(2)),
+    ("no_platform", "quick", lambda d: d.pop("platform")),
+    ("a_check_without_a_result", "calls", lambda d: d["checks"][3].pop("result")),
+    ("an_unknown_field", "quick", set_field(["platform", "shoe_size"], 42)),
+    ("pointers_of_no_width", "quick", set_field(["platform", "pointer_bits"], "64")),
 ]
 
 
-def main(program, schema_path):
+def matrix_refusal(matrix, document, work):
+    """The matrix's status and standard error for the document, as a file."""
+    path = os.path.join(work, "report.json")
+    with open(path, "w") as f:
+        json.dump(document, f)
+    run = subprocess.run([matrix, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         check=False)
+    refused = run.returncode == 2 and not run.stdout and \
+        run.stderr.decode().startswith("nspr-largefile-matrix: %s: " % path) and \
+        run.stderr.count(b"\n") == 1
+    return run.returncode, refused
+
+
+def main(program, schema_path, matrix):
     with open(schema_path) as f:
         schema = json.load(f)
     validator = jsonschema.Draft202012Validator(schema)
@@ -91,6 +111,16 @@ def main(program, schema_path):
     for name in reports:
         for error in validator.iter_errors(reports[name]):
             faults.append("%s: the real report is refused: %s" % (name, error.message))
+    with tempfile.TemporaryDirectory() as work:
+        for name in reports:
+            if matrix_refusal(matrix, reports[name], work)[0] != 0:
+                faults.append("%s: the matrix refuses the real report" % name)
+        for name, base, change in CONTRADICTIONS:
+            document = copy.deepcopy(reports[base])
+            change(document)
+            status_, refused = matrix_refusal(matrix, document, work)
+            if not refused:
+                faults.append("%s: the matrix takes it (status %d)" % (name, status_))
     if not any(c["result"] == "failed" for c in reports["calls"]["checks"]):
         faults.append("calls: this NSPR fails none of --all's calls; the table needs one")
     for name, base, change in CONTRADICTIONS:
@@ -105,6 +135,6 @@ def main(program, schema_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))

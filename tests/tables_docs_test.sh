@@ -2,13 +2,14 @@
 # The documents' tables are the project's own: doc/porting.md's table of
 # platforms has a row for each target of targets.txt that is built and
 # tested, and no other; the README's table of release archives a row for
-# each archive, and no other; the heading of the README's table of NSPR's
-# behaviour names every target that is tested, each in the column of its
-# verdicts; doc/porting.md's table of file systems has a row for each
+# each archive, and no other; the README's table of NSPR's behaviour,
+# between its markers, names every target that is tested as a report of a
+# row, and with the Markdown the matrix of every suite's reports makes
+# (MATRIX), is that Markdown; doc/porting.md's table of file systems has a row for each
 # case of the file systems' suite, and no other; and its table of real
 # kernels a row for each row of kernels.txt, and no other.
-# Usage: tests/tables_docs_test.sh SOURCE_DIR
-top=$1
+# Usage: tests/tables_docs_test.sh SOURCE_DIR [MATRIX]
+top=$1 matrix=${2:-}
 targets=$top/scripts/targets
 failed=0
 differ() {  # what, wanted (lines), found (lines)
@@ -28,11 +29,18 @@ archives=$("$targets" rows archive archive!=-)
 listed=$(sed -n 's/^| `nspr-largefile-check-VERSION-\(.*\)\.\(tar\.gz\|zip\)` |.*/\1/p' "$top/README.md")
 differ "the README's table of release archives" "$archives" "$listed"
 
-heading=$(grep -m 1 '^| call |' "$top/README.md")
+behaviour=$(sed -n '/^<!-- the matrix of make test/,/^<!-- end of the matrix/p' "$top/README.md" | sed '1d;$d')
+[ -n "$behaviour" ] || { echo "the README has no table of NSPR's behaviour between its markers"; failed=1; }
+named=$(sed -n 's/^| \([^|]*\) | .*/\1/p' <<<"$behaviour" | tail -n +2 | sed 's/ (.*//; s/, /\n/g')
 for target in $tested; do
-  grep -qw -- "$target" <<<"$heading" ||
-    { echo "the heading of the README's table of NSPR's behaviour does not name $target"; failed=1; }
+  grep -qx -- "$target" <<<"$named" ||
+    { echo "the README's table of NSPR's behaviour has no report of $target"; failed=1; }
 done
+if [ -n "$matrix" ] && ! diff <(printf '%s\n' "$behaviour") "$matrix" >/dev/null; then
+  echo "the README's table of NSPR's behaviour is not the matrix of make test's reports: put $matrix in its place"
+  diff <(printf '%s\n' "$behaviour") "$matrix" | head -n 20
+  failed=1
+fi
 
 cases=$(sed -n "/^cases=\$(cat <<'CASES'\$/,/^CASES\$/p" "$top/tests/filesystems_test.sh" |
   sed '1d;$d' | cut -d'|' -f1)

@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""The matrix of many reports, from real reports of the program and changes
+made of them: rows by platform, columns by check in the program's order,
+one row for runs that agree and a marked row each for runs that disagree,
+the text form within 80 and 200 columns, Markdown's cells, an HTML page that
+needs nothing else, and a status of 2 with one line for what is no report.
+
+Usage: matrix_test.py PROGRAM MATRIX"""
+
+import copy
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def report(program, args, directory):
+    run = subprocess.run([program, "--format=json", *args, directory],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+    return json.loads(run.stdout)
+
+
+def matrix(program, args, columns=None):
+    env = dict(os.environ)
+    env.pop("COLUMNS", None)
+    if columns:
+        env["COLUMNS"] = str(columns)
+    return subprocess.run([program, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=env, check=False)
+
+
+def write(directory, name, document):
+    path = os.path.join(directory, name + ".json")
+    with open(path, "w") as f:
+        if isinstance(document, str):
+            f.write(document)
+        else:
+            json.dump(document, f)
+    return path
+
+
+def markdown_rows(text):
+    """The table's rows as lists of cells, the heading first."""
+    rows = [[cell.strip() for cell in line[1:-1].split(" | ")] for line in text.splitlines()]
+    return [row for row in rows if row[0] != "---"]
+
+
+class Faults:
+    def __init__(self):
+        self.list = []
+
+    def expect(self, ok, what):
+        if not ok:
+            self.list.append(what)
+
+
+def other_platform(document, build, release):
+    changed = copy.deepcopy(document)
+    changed["platform"]["build"] = build
+    changed["platform"]["kernel"]["release"] = release
+    return changed
+
+
+def damaged_reports(quick):
+    """(name, contents, what the line must say)"""
+    cut = json.dumps(quick)[:-40]
+    other = {"name": "some-other-tool", "results": []}
+    version_2 = dict(quick, format_version=2)
+    without_result = copy.deepcopy(quick)
+    del without_result["checks"][1]["result"]
+    return [
+        ("cut", cut, "is not JSON, or is cut short"),
+        ("another_programs", other, "is not a report of nspr-largefile-check"),
+        ("version_2", version_2, "has format_version 2, which this matrix does not know"),
+        ("no_result", without_result, "is refused by the report's schema, at checks/1: has no result"),
+    ]
+
+
+def check_damaged(matrix_program, quick, work, faults):
+    for name, contents, line in damaged_reports(quick):
+        directory = os.path.join(work, name)
+        os.mkdir(directory)
+        good = write(directory, "a_good_one", quick)
+        bad = write(directory, "z_" + name, contents)
+        for args in ([good, bad], [directory]):
+            run = matrix(matrix_program, args)
+            err = run.stderr.decode()
+            faults.expect(run.returncode == 2, "%s: status %d" % (name, run.returncode))
+            faults.expect(run.stdout == b"", "%s: something was written" % name)
+            faults.expect(err.startswith("nspr-largefile-matrix: %s: %s" % (bad, line)) and
+                          err.count("\n") == 1, "%s: said %r" % (name, err))
+    for args, line in (([os.path.join(work, "missing.json")], "missing.json: "),
+                       ([work + "/cut", "--format=pdf"], "unknown format 'pdf'"),
+                       ([], "no REPORT given")):
+        run = matrix(matrix_program, args)
+        faults.expect(run.returncode == 2 and line in run.stderr.decode() and not run.stdout,
+                      "%s: status %d, said %r" % (args, run.returncode, run.stderr))
+
+
+def check_rows(matrix_program, reports, work, faults):
+    """Three platforms, one of them run three times: twice the same, once not."""
+    quick, calls = reports["quick"], reports["calls"]
+    differing = copy.deepcopy(quick)
+    differing["checks"][-1].update(result="not_run", reason="the disk went away")
+    differing.update(status=-1, verdict="not judged", not_judged="the disk went away")
+    directory = os.path.join(work, "rows")
+    os.mkdir(directory)
+    write(directory, "a_quick", quick)
+    write(directory, "b_quick_again", quick)
+    write(directory, "c_quick_differs", differing)
+    write(directory, "d_arm", other_platform(quick, "arm-linux-gnueabihf", "6.1.0-arm"))
+    write(directory, "e_mips", other_platform(calls, "mipsel-linux-gnu", "6.1.0-mips"))
+    run = matrix(matrix_program, ["--format=markdown", directory])
+    faults.expect(run.returncode == 0, "markdown: status %d: %r" % (run.returncode, run.stderr))
+    rows = markdown_rows(run.stdout.decode())
+    heading, body = rows[0], rows[1:]
+    names = [c["name"] for c in calls["checks"]]
+    faults.expect(heading == ["reports", "build", "C library", "kernel", "file system", "NSPR",
+                              "library"] + names,
+                  "markdown: heading %r" % heading)
+    faults.expect([row[0] for row in body] ==
+                  ["a_quick, b_quick_again (runs of this platform differ)",
+                   "c_quick_differs (runs of this platform differ)", "d_arm", "e_mips"],
+                  "markdown: rows %r" % [row[0] for row in body])
+    column = 7 + len(quick["checks"]) - 1
+    faults.expect(body[0][column] == "ok" and
+                  body[1][column] == "*not judged*: the disk went away",
+                  "markdown: the differing cell is %r" % body[1][column])
+    for row, document in ((body[0], quick), (body[3], calls)):
+        for check, cell in zip(document["checks"], row[7:]):
+            word = {"passed": "ok", "failed": "**FAIL**", "not_run": "*not judged*"}
+            faults.expect(cell.startswith(word[check["result"]]),
+                          "markdown: %s is %r" % (check["name"], cell))
+    # A quick run has no calls: their cells are blank.
+    faults.expect(body[2][7 + len(quick["checks"]):] == [""] * (len(names) - len(quick["checks"])),
+                  "markdown: a quick run's calls are %r" % body[2][7 + len(quick["checks"]):])
+    faults.expect(calls["directory"] not in run.stdout.decode(), "markdown: a run's path shows")
+    return directory
+
+
+def check_text(matrix_program, directory, faults):
+    for columns in (80, 200):
+        run = matrix(matrix_program, [directory], columns)
+        lines = run.stdout.decode().splitlines()
+        faults.expect(run.returncode == 0 and lines, "text at %d: status %d" % (columns, run.returncode))
+        longest = max(len(line) for line in lines)
+        faults.expect(longest <= columns, "text at %d: a line of %d" % (columns, longest))
+        headers = [line for line in lines if re.fullmatch(r" +1( +[0-9]+)*", line) or
+                   re.fullmatch(r" +[0-9]+( +[0-9]+)*", line)]
+        bands = 1 if columns == 200 else 2
+        faults.expect(len(headers) == bands, "text at %d: %d bands" % (columns, len(headers)))
+        faults.expect(any(line.startswith("B* ") for line in lines) and
+                      any("not judged: the disk went away" in line for line in lines),
+                      "text at %d: no marked row or reason" % columns)
+
+
+def check_html(matrix_program, directory, faults):
+    run = matrix(matrix_program, ["--format=html", directory])
+    page = run.stdout.decode()
+    faults.expect(run.returncode == 0 and page.startswith("<!DOCTYPE html>"), "html: no page")
+    for outside in ("http", "src=", "<script", "<link", "url("):
+        faults.expect(outside not in page, "html: %r in the page" % outside)
+    faults.expect(page.count("<tr") == 5, "html: %d rows" % page.count("<tr"))
+    faults.expect('class="not-judged" title="' in page and
+                  "the disk went away</span>" in page, "html: the not judged cell")
+    faults.expect('class="fail" title="PR_' in page, "html: a FAIL cell with its line")
+
+
+def main(program, matrix_program):
+    faults = Faults()
+    with tempfile.TemporaryDirectory() as work:
+        run_dir = os.path.join(work, "runs")
+        os.mkdir(run_dir)
+        reports = {"quick": report(program, ["--quick"], run_dir),
+                   "calls": report(program, ["--quick", "--all"], run_dir)}
+        check_damaged(matrix_program, reports["quick"], work, faults)
+        directory = check_rows(matrix_program, reports, work, faults)
+        check_text(matrix_program, directory, faults)
+        check_html(matrix_program, directory, faults)
+    for fault in faults.list:
+        print(fault)
+    print("%d faults" % len(faults.list))
+    return 1 if faults.list else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1], sys.argv[2]))
