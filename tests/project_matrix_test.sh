@@ -22,7 +22,7 @@ fail() { echo "FAIL $*"; failed=1; }
   COLUMNS=100 "$matrix" "$reports" >"$build/matrix.txt" || exit 1
 echo "ok   the matrix of $(ls "$reports" | wc -l) reports: $build/matrix.html"
 
-"$top/tests/tables_docs_test.sh" "$top" "$build/matrix.md" || failed=1
+bash "$top/tests/tables_docs_test.sh" "$top" "$build/matrix.md" || failed=1
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
