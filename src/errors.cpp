@@ -60,12 +60,16 @@ std::string output_loss_line(int error) {
          (error ? std::string(": ") + std::strerror(error) : "");
 }
 
+bool output_loss_worth_a_line(int error) { return error != EPIPE; }
+
 bool output_lost() {
   std::cout.flush();
   if (!std::cout.fail())
     return false;
   // A failed stream makes no more calls, so errno is still the failed
   // write's.
-  print_error(output_loss_line(errno));
+  const int error = errno;
+  if (output_loss_worth_a_line(error))
+    print_error(output_loss_line(error));
   return true;
 }

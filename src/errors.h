@@ -37,6 +37,11 @@ std::string will_not_use(const std::string& path, const std::string& why);
 // code for why (0 when none is known).
 std::string output_loss_line(int error);
 
+// Whether a loss of standard output is worth that line: not when the reader
+// closed the pipe on purpose (head, less, a harness that stops reading),
+// which still counts as lost output for the status.
+bool output_loss_worth_a_line(int error);
+
 // Standard output that could not be written is no success: says so, and
 // returns true.
 bool output_lost();

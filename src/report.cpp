@@ -81,7 +81,7 @@ int finish_report(run_record* run) {
   const int status = exit_status(*run);
   writer_of(*run).end(*run, status, verdict_of(*run));
   watch_output(run);
-  if (run->output_lost)
+  if (run->output_lost && output_loss_worth_a_line(run->output_error))
     say_error(run, output_loss_line(run->output_error));
   return exit_status(*run);
 }

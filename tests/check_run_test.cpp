@@ -415,8 +415,10 @@ TEST_P(LostOutput, IsReported) {
       options.args.push_back(format);
     options.fault = c.fault;
     const program_result r = run_program(dir, options);
-    EXPECT_EQ(r.err, std::string("Error, could not write to standard output: ") +
-                         program_strerror(c.error) + "\n");
+    // A reader that closed the pipe on purpose is worth no line.
+    EXPECT_EQ(r.err, c.error == EPIPE ? ""
+                                      : std::string("Error, could not write to standard output: ") +
+                                            program_strerror(c.error) + "\n");
     EXPECT_EQ(r.status, c.status != status_of_the_calls ? c.status
                         : calls_fail                   ? 1
                                                        : status_not_judged);
