@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "errors.h"
+#include "nspr_error.h"
 #include "hex_text.h"
 #include "pattern.h"
 

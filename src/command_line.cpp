@@ -1,19 +1,14 @@
 #include "command_line.h"
 
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <utility>
-#include <prinit.h>
 
-#include "exit_status.h"
-#include "line_text.h"
-#include "nspr_library.h"
 #include "program.h"
 
 namespace {
 
-const char usage_text[] =
+const char usage[] =
     "Usage: nspr-largefile-check [--all] [--quick] [--format=FORMAT] [--]\n"
     "                            [DIRECTORY]\n"
     "       nspr-largefile-check --help | --version\n"
@@ -97,26 +92,16 @@ bool take_format(const char* arg, report_format* format) {
   return false;
 }
 
-int usage_error(const std::string& what) {
-  std::cerr << program_name << ": " << one_line(what) << " (see " << program_name
-            << " --help)" << std::endl;
-  return status_usage_error;
-}
-
-void print_version() {
-  const std::string library = nspr_library_file();
-  std::cout << program_name << " " << PROGRAM_VERSION << " (NSPR "
-            << PR_GetVersion() << (library.empty() ? "" : ", " + library)
-            << ")" << std::endl;
-}
-
 }  // namespace
 
-bool read_arguments(int argc, char** argv, check_options* options,
-                    int* status) {
-  *options = check_options{nullptr, false, false, format_text};
+arguments_ask read_arguments(int argc, char** argv, check_options* options) {
+  *options = check_options{nullptr, false, false, format_text, ""};
   const char** directory = &options->directory;
   bool help = false, answer = false, options_ended = false, format_given = false;
+  const auto refuse = [options](const std::string& what) {
+    options->usage_error = what;
+    return asked_nothing;
+  };
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool option = !options_ended && arg[0] == '-' && arg[1] != '\0';
@@ -125,41 +110,36 @@ bool read_arguments(int argc, char** argv, check_options* options,
     } else if (option && take_run_option(arg, options)) {
       continue;
     } else if (option && is_format(arg)) {
-      if (!take_format(arg, &options->format)) {
-        *status = usage_error("unknown format '" + std::string(arg + sizeof format_option - 1) +
-                              "' (text, tap or json)");
-        return false;
-      }
+      if (!take_format(arg, &options->format))
+        return refuse("unknown format '" + std::string(arg + sizeof format_option - 1) +
+                      "' (text, tap or json)");
       format_given = true;
     } else if (option && std::strcmp(arg, "--format") == 0) {
       const std::string value = i + 1 < argc ? argv[i + 1] : "FORMAT";
-      *status = usage_error("write the format after an '=': --format=" + value);
-      return false;
+      return refuse("write the format after an '=': --format=" + value);
     } else if (option && (is_help(arg) || is_version(arg))) {
       help = help || is_help(arg);
       answer = true;
     } else if (option || arg[0] == '\0') {
-      *status = usage_error("unknown argument '" + std::string(arg) + "'");
-      return false;
+      return refuse("unknown argument '" + std::string(arg) + "'");
     } else if (*directory) {
-      *status = usage_error("one directory at most, not both '" +
-                            std::string(*directory) + "' and '" + arg + "'");
-      return false;
+      return refuse("one directory at most, not both '" + std::string(*directory) + "' and '" +
+                    arg + "'");
     } else {
       *directory = arg;
     }
   }
   if (!answer)
-    return true;
-  if (*directory || options->all || options->quick || format_given) {
-    *status = usage_error(*directory ? "--help and --version take no directory"
-                                     : "--help and --version take no other option");
-    return false;
-  }
-  if (help)
-    std::cout << usage_text << std::flush;
-  else
-    print_version();
-  *status = status_passed;
-  return false;
+    return asked_run;
+  if (*directory || options->all || options->quick || format_given)
+    return refuse(*directory ? "--help and --version take no directory"
+                             : "--help and --version take no other option");
+  return help ? asked_help : asked_version;
+}
+
+std::string usage_text() { return usage; }
+
+std::string version_text(const std::string& nspr_version, const std::string& library) {
+  return std::string(program_name) + " " + PROGRAM_VERSION + " (NSPR " + nspr_version +
+         (library.empty() ? "" : ", " + library) + ")\n";
 }

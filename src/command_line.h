@@ -1,7 +1,9 @@
 #ifndef NSPR_LARGEFILE_CHECK_COMMAND_LINE_H
 #define NSPR_LARGEFILE_CHECK_COMMAND_LINE_H
 
-#include "report.h"
+#include <string>
+
+#include "run_record.h"
 
 // What the arguments ask of a run.
 struct check_options {
@@ -10,12 +12,17 @@ struct check_options {
   bool all;               // --all: NSPR's other large-file calls too
   bool quick;             // --quick: on a sparse scratch file, not the test file
   report_format format;   // --format: how standard output shows the results
+  std::string usage_error;  // what is wrong with them, for asked_nothing
 };
 
-// Reads the arguments. Returns true when the check is to run, as *options
-// say. Otherwise it has answered them, with the usage text, its version or a
-// usage error, touching no file, and *status is the exit status for that
-// answer.
-bool read_arguments(int argc, char** argv, check_options* options, int* status);
+enum arguments_ask { asked_run, asked_help, asked_version, asked_nothing };
+
+// Reads the arguments into *options, touching no file: a run, the usage
+// text, the version, or nothing but a usage error.
+arguments_ask read_arguments(int argc, char** argv, check_options* options);
+
+// The answers to --help and --version, which names the NSPR in use.
+std::string usage_text();
+std::string version_text(const std::string& nspr_version, const std::string& library);
 
 #endif

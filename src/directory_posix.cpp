@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "errors.h"
+#include "line_text.h"
 
 namespace {
 

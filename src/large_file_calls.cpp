@@ -6,7 +6,7 @@
 #include <private/pprio.h>
 #include <vector>
 
-#include "errors.h"
+#include "nspr_error.h"
 #include "hex_text.h"
 #include "native_file.h"
 #include "os_error.h"

@@ -24,4 +24,9 @@ inline std::string one_line(const std::string& text) {
   return out;
 }
 
+// The line for a refusal of path, after "Error, ".
+inline std::string will_not_use(const std::string& path, const std::string& why) {
+  return "will not use " + path + ": " + why;
+}
+
 #endif

@@ -1,13 +1,14 @@
 #include <new>
+#include <prinit.h>
 #include <string>
 
 #include "command_line.h"
 #include "console.h"
 #include "directory.h"
-#include "errors.h"
 #include "exit_status.h"
 #include "large_file_calls.h"
 #include "memory_reserve.h"
+#include "nspr_library.h"
 #include "pattern_file.h"
 #include "platform.h"
 #include "probes.h"
@@ -93,13 +94,8 @@ void check_scratch_file(bool all, run_record* run) {
   scratch_file scratch;
   file_id id;
   std::string why;
-  if (!open_scratch(run->directory, &scratch, &why, run)) {
-    if (checks_with(*run, check_failed) > 0)
-      report_error(run, why);
-    else
-      report_not_judged(run, why);
-    return;
-  }
+  if (!open_scratch(run->directory, &scratch, &why, run))
+    return report_no_scratch(run, why);
   run->file = scratch.path;
   run->prepared = true;
   run->how = preparation_kind::scratch;
@@ -113,20 +109,22 @@ void check_scratch_file(bool all, run_record* run) {
 // The run into *run, whose report *reporting says has begun.
 int run_check(int argc, char** argv, run_record* run, bool* reporting) {
   check_options options;
-  int status = status_passed;
-  if (!read_arguments(argc, argv, &options, &status))
-    return output_lost() ? status_not_judged : status;
-  run->format = options.format;
+  run->nspr_version = PR_GetVersion();
+  run->nspr_library = nspr_library_file();
+  switch (read_arguments(argc, argv, &options)) {
+    case asked_nothing: return report_usage_error(options.usage_error);
+    case asked_help: return report_answer(usage_text());
+    case asked_version: return report_answer(version_text(run->nspr_version, run->nspr_library));
+    case asked_run: break;
+  }
   run->platform = this_platform();
-  begin_report(run);
+  begin_report(run, options.format);
   *reporting = true;
   if (find_dir(options.directory, run))
     (options.quick ? check_scratch_file : check_test_file)(options.all, run);
   if (memory_ran_out())
     report_not_judged(run, out_of_memory);
-  status = finish_report(run);
-  tell_verdict(*run);
-  return status;
+  return finish_report(run);
 }
 
 // Short of memory even with the reserve, the run can judge nothing more; it
@@ -134,10 +132,8 @@ int run_check(int argc, char** argv, run_record* run, bool* reporting) {
 int end_out_of_memory(run_record* run, bool reporting) {
   remove_scratch_in_use();
   release_memory_reserve();
-  if (!reporting) {
-    print_error(out_of_memory);
-    return status_not_judged;
-  }
+  if (!reporting)
+    return report_cannot_start(out_of_memory);
   report_not_judged(run, out_of_memory);
   return finish_report(run);
 }
@@ -145,16 +141,12 @@ int end_out_of_memory(run_record* run, bool reporting) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!fill_closed_standard_streams()) {
-    print_error("a standard stream is closed, and neither /dev/null nor / can be opened "
-                "in its place");
-    return status_not_judged;
-  }
+  if (!fill_closed_standard_streams())
+    return report_cannot_start("a standard stream is closed, and neither /dev/null nor / "
+                               "can be opened in its place");
   ignore_write_signals();
-  if (!keep_memory_in_reserve()) {
-    print_error(out_of_memory);
-    return status_not_judged;
-  }
+  if (!keep_memory_in_reserve())
+    return report_cannot_start(out_of_memory);
   run_record run;
   bool reporting = false;
   try {

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "console.h"
-#include "errors.h"
+#include "directory.h"
+#include "line_text.h"
 #include "native_file.h"
 #include "os_error.h"
 #include "progress.h"
-#include "directory.h"
 
 const char test_file_name[] = "testlargefile.txt";
 

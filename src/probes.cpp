@@ -8,9 +8,10 @@
 #include <private/pprio.h>
 
 #include "byte_check.h"
-#include "errors.h"
 #include "hex_text.h"
+#include "line_text.h"
 #include "native_file.h"
+#include "nspr_error.h"
 #include "os_error.h"
 #include "report.h"
 #include "scratch_layout.h"

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "line_text.h"
+#include "report.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void end_progress_with(progress* p, std::uint64_t at, const std::string& stopped
     draw(p, !stopped.empty() ? stopped : wrote_line(at - p->from, seconds_since(p->started)),
          "\n");
   else if (!stopped.empty())
-    std::fprintf(stderr, "%s\n", one_line(stopped).c_str());
+    report_writing_line(stopped);
 }
 
 void end_progress(progress* p, std::uint64_t at, const std::string& why) {
@@ -94,10 +95,8 @@ void end_progress(progress* p, std::uint64_t at, const std::string& why) {
 
 void show_waiting(bool shown, const std::string& path) {
   if (shown)
-    std::fprintf(stderr,
-                 "Waiting for the process that holds the lock on %s to finish "
-                 "writing it\n",
-                 one_line(path).c_str());
+    report_writing_line("Waiting for the process that holds the lock on " + path +
+                        " to finish writing it");
 }
 
 std::string writing_line(const std::string& path, std::uint64_t at,

@@ -9,7 +9,9 @@
 // on standard error that fits the terminal's width, rewritten a few times a
 // second, and then a last line that
 // says how the writing ended. When not shown, only a writing that stopped
-// short says so, in that same last line, so that a log tells why.
+// short says so, in that same last line, so that a log tells why. The live
+// line is the one line the program writes outside the report (report.h),
+// which says the rest.
 
 using progress_clock = std::chrono::steady_clock;
 

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include "errors.h"
+#include <cstring>
+#include <vector>
+
+#include "console.h"
 #include "exit_status.h"
 #include "line_text.h"
+#include "program.h"
 #include "report_writers.h"
 #include "verdict.h"
 
@@ -16,17 +20,36 @@ namespace {
 // By report_format.
 const report_writer* const writers[] = {&text_writer, &tap_writer, &json_writer};
 
-const report_writer& writer_of(const run_record& run) { return *writers[run.format]; }
+// The form the run is shown in, and the lines standard error has had.
+const report_writer* chosen = &text_writer;
+std::vector<std::string> said;
+
+const report_writer& writer_of(const run_record&) { return *chosen; }
+
+bool was_said(const std::string& line) {
+  return std::find(said.begin(), said.end(), line) != said.end();
+}
+
+void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", one_line(line).c_str()); }
 
 // Each line once: checks that share a reason share its line.
-void say(run_record* run, const std::string& line) {
-  if (std::find(run->said.begin(), run->said.end(), line) != run->said.end())
+void say(run_record*, const std::string& line) {
+  if (was_said(line))
     return;
-  run->said.push_back(line);
-  std::fprintf(stderr, "%s\n", one_line(line).c_str());
+  said.push_back(line);
+  write_line(line);
 }
 
 void say_error(run_record* run, const std::string& reason) { say(run, "Error, " + reason); }
+
+std::string output_loss_line(int error) {
+  return std::string("could not write to standard output") +
+         (error ? std::string(": ") + std::strerror(error) : "");
+}
+
+// A reader that closed the pipe on purpose (head, less, a harness that stops
+// reading) is worth no line, though the output counts as lost.
+bool worth_a_line(int error) { return error != EPIPE; }
 
 // The first write that fails sets the stream's error state, and no later
 // one makes a call: errno is still that write's.
@@ -42,9 +65,57 @@ std::string reason_line(const check_record& check) {
                                   : check.reason;
 }
 
+// The checks that judged nothing are counted beside the failed ones, as the
+// reports before show them; why each judged nothing, where no line has said
+// it, comes first.
+void tell_verdict(const run_record& run) {
+  if (!stderr_is_terminal() || exit_status(run) == status_not_judged || run.output_lost)
+    return;
+  for (const check_record& check : run.checks) {
+    const std::string line = "Not judged: " + check.reason;
+    if (check.result != check_not_judged || was_said(check.reason) ||
+        was_said("Error, " + check.reason) || was_said(line))
+      continue;
+    said.push_back(line);
+    write_line(line);
+  }
+  const int not_judged = checks_with(run, check_not_judged);
+  const std::string besides =
+      not_judged > 0 ? ", " + std::to_string(not_judged) + " not judged" : "";
+  write_line(verdict_of(run) + besides + ": " + judged_nspr(run));
+}
+
 }  // namespace
 
-void begin_report(run_record* run) {
+int report_answer(const std::string& text) {
+  std::cout << text << std::flush;
+  if (!std::cout.fail())
+    return status_passed;
+  // A failed stream makes no more calls, so errno is still the failed
+  // write's.
+  const int error = errno;
+  if (worth_a_line(error))
+    write_line("Error, " + output_loss_line(error));
+  return status_not_judged;
+}
+
+int report_usage_error(const std::string& what) {
+  write_line(std::string(program_name) + ": " + what + " (see " + program_name + " --help)");
+  return status_usage_error;
+}
+
+int report_cannot_start(const std::string& why) {
+  write_line("Error, " + why);
+  return status_not_judged;
+}
+
+void report_writing_line(const std::string& line) {
+  said.push_back(line);
+  write_line(line);
+}
+
+void begin_report(run_record* run, report_format format) {
+  chosen = writers[format];
   writer_of(*run).begin(*run);
   watch_output(run);
 }
@@ -62,7 +133,7 @@ void report_check(run_record* run, const check_record& check) {
 }
 
 void note_not_judged(run_record* run, const std::string& why) {
-  run->said.push_back(why);
+  said.push_back(why);
   if (run->not_judged.empty())
     run->not_judged = why;
 }
@@ -81,7 +152,8 @@ int finish_report(run_record* run) {
   const int status = exit_status(*run);
   writer_of(*run).end(*run, status, verdict_of(*run));
   watch_output(run);
-  if (run->output_lost && output_loss_worth_a_line(run->output_error))
+  if (run->output_lost && worth_a_line(run->output_error))
     say_error(run, output_loss_line(run->output_error));
+  tell_verdict(*run);
   return exit_status(*run);
 }

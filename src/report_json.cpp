@@ -4,9 +4,7 @@
 
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <prinit.h>
 
-#include "nspr_library.h"
 #include "program.h"
 #include "report_writers.h"
 
@@ -83,7 +81,7 @@ void json_end(const run_record& run, int status, const std::string& verdict) {
   const json document = {
       {"format_version", format_version},
       {"program", {{"name", program_name}, {"version", PROGRAM_VERSION}}},
-      {"nspr", {{"version", PR_GetVersion()}, {"library", text_or_null(nspr_library_file())}}},
+      {"nspr", {{"version", run.nspr_version}, {"library", text_or_null(run.nspr_library)}}},
       {"platform", platform_json(run.platform)},
       {"directory", dir_known ? json(run.directory) : json()},
       {"file_system", dir_known ? json(run.file_system) : json()},

@@ -10,7 +10,8 @@
 // What a run found, as one record: every check, probe or call, with its own
 // outcome, and the facts of the run as a whole. The exit status
 // (exit_status.h), the verdict (verdict.h) and each form of the report
-// (report_writers.h) are read from it and from nothing else.
+// (report_writers.h) are read from it and from nothing else: what the run
+// ran with (NSPR, the platform) is in it too.
 
 enum report_format { format_text, format_tap, format_json };
 
@@ -54,7 +55,8 @@ struct check_record {
 enum preparation_kind { found_complete, completed, written, scratch };
 
 struct run_record {
-  report_format format = format_text;
+  std::string nspr_version;  // PR_GetVersion()
+  std::string nspr_library;  // its file as the loader found it, "" if unknown
   platform_facts platform;
   std::string directory, file_system, file;
   bool prepared = false;
@@ -64,7 +66,6 @@ struct run_record {
   std::vector<check_record> checks;
   std::string notice_path;  // the file the user is asked to delete
   std::string not_judged;   // the first reason something went unjudged
-  std::vector<std::string> said;  // the lines standard error has had
   bool output_lost = false;
   int output_error = 0;     // the system's code for the loss, 0 if none
 };

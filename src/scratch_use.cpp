@@ -75,6 +75,13 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
   return false;
 }
 
+void report_no_scratch(run_record* run, const std::string& why) {
+  if (checks_with(*run, check_failed) > 0)
+    report_error(run, why);
+  else
+    report_not_judged(run, why);
+}
+
 void close_scratch(scratch_file* scratch, run_record* run) {
   std::string why;
   if (!remove_scratch(scratch, &why))

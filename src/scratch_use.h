@@ -15,6 +15,10 @@
 bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* why,
                   run_record* run);
 
+// Says why, after open_scratch failed: a reason the run could not be judged,
+// unless a failed check (a limit on file size) judges it already.
+void report_no_scratch(run_record* run, const std::string& why);
+
 // Removes it; a removal that fails is said, and changes no status.
 void close_scratch(scratch_file* scratch, run_record* run);
 

@@ -15,8 +15,4 @@ std::string judged_nspr(const run_record& run);
 // judged".
 std::string verdict_of(const run_record& run);
 
-// When standard error is a terminal, ends a run that judged something and
-// was shown whole there with one line: the verdict and what was judged.
-void tell_verdict(const run_record& run);
-
 #endif

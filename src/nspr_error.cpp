@@ -1,17 +1,8 @@
-#include "errors.h"
+#include "nspr_error.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
 #include <prerror.h>
 
-#include "line_text.h"
 #include "os_error.h"
-
-void print_error(const std::string& text) {
-  std::fprintf(stderr, "Error, %s\n", one_line(text).c_str());
-}
 
 std::string nspr_error_name() {
   const PRErrorCode code = PR_GetError();
@@ -51,25 +42,3 @@ std::string nspr_open_failure(const std::string& path) {
          (system.empty() ? "" : " (" + system + ")");
 }
 
-std::string will_not_use(const std::string& path, const std::string& why) {
-  return "will not use " + path + ": " + why;
-}
-
-std::string output_loss_line(int error) {
-  return std::string("could not write to standard output") +
-         (error ? std::string(": ") + std::strerror(error) : "");
-}
-
-bool output_loss_worth_a_line(int error) { return error != EPIPE; }
-
-bool output_lost() {
-  std::cout.flush();
-  if (!std::cout.fail())
-    return false;
-  // A failed stream makes no more calls, so errno is still the failed
-  // write's.
-  const int error = errno;
-  if (output_loss_worth_a_line(error))
-    print_error(output_loss_line(error));
-  return true;
-}
