@@ -11,8 +11,7 @@
 #include "native_file.h"
 #include "os_error.h"
 #include "report.h"
-#include "safe_file.h"
-#include "scratch_layout.h"
+#include "scratch_file.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "directory.h"
+#include "ending_signals.h"
 #include "exit_status.h"
 #include "large_file_calls.h"
 #include "memory_reserve.h"

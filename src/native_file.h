@@ -8,6 +8,26 @@
 // on Windows), such as the one under an NSPR file, so that what NSPR says of
 // it can be held against the file itself.
 
+// Which file it is: the device and inode on POSIX, the volume's serial number
+// and the file index on Windows.
+struct file_id {
+  std::uint64_t volume, index;
+};
+
+inline bool operator==(const file_id& a, const file_id& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+// Which file the handle is open on.
+bool id_of_handle(std::int64_t handle, file_id* id);
+
+// Whether the handle is open on the expected file, and not on another put at
+// its name since.
+inline bool handle_is_file(std::int64_t handle, const file_id& expected) {
+  file_id opened;
+  return id_of_handle(handle, &opened) && opened == expected;
+}
+
 // The handle's file position; false when it cannot be told.
 bool native_position(std::int64_t handle, std::uint64_t* position);
 

@@ -6,6 +6,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+bool id_of_handle(std::int64_t handle, file_id* id) {
+  struct stat st;
+  if (fstat(static_cast<int>(handle), &st) != 0)
+    return false;
+  *id = file_id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
 bool native_position(std::int64_t handle, std::uint64_t* position) {
   const off_t at = lseek(static_cast<int>(handle), 0, SEEK_CUR);
   if (at < 0)

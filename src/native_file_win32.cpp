@@ -17,6 +17,15 @@ OVERLAPPED at_offset(std::uint64_t offset) {
 
 }  // namespace
 
+bool id_of_handle(std::int64_t handle, file_id* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle_from(handle), &info))
+    return false;
+  *id = file_id{info.dwVolumeSerialNumber,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
 bool native_position(std::int64_t handle, std::uint64_t* position) {
   LARGE_INTEGER zero = {}, at;
   if (!SetFilePointerEx(handle_from(handle), zero, &at, FILE_CURRENT))

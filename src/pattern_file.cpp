@@ -8,12 +8,13 @@
 #include <memory>
 #include <thread>
 
-#include "console.h"
 #include "directory.h"
+#include "ending_signals.h"
 #include "line_text.h"
 #include "native_file.h"
 #include "os_error.h"
 #include "progress.h"
+#include "safe_file.h"
 
 const char test_file_name[] = "testlargefile.txt";
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "safe_file.h"
+#include "native_file.h"
 #include "pattern.h"
 
 // Name of the test file in the directory it is made in.

@@ -7,14 +7,14 @@
 #include <prio.h>
 #include <private/pprio.h>
 
-#include "byte_check.h"
+#include "probe_judgments.h"
 #include "hex_text.h"
 #include "line_text.h"
 #include "native_file.h"
 #include "nspr_error.h"
 #include "os_error.h"
 #include "report.h"
-#include "scratch_layout.h"
+#include "scratch_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "run_record.h"
-#include "safe_file.h"
+#include "native_file.h"
 
 // The file the probes read, as it was prepared.
 struct probe_target {

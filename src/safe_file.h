@@ -5,22 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "native_file.h"
+
 // The directory used (the temporary one, or one given) may be shared, so
 // anyone could have planted a link or some other object at the test file's
 // name. These look at the path and at the opened file without following
 // links, and give the reason to refuse it:
 // "it is a symbolic link", "it is not a regular file", "it belongs to another
 // user; give another directory" or "it has other hard links".
-
-// Which file it is: the device and inode on POSIX, the volume's serial number
-// and the file index on Windows.
-struct file_id {
-  std::uint64_t volume, index;
-};
-
-inline bool operator==(const file_id& a, const file_id& b) {
-  return a.volume == b.volume && a.index == b.index;
-}
 
 // What a look at a name found.
 struct found_file {
@@ -75,17 +67,6 @@ bool written_of(std::FILE* file, std::uint64_t* bytes);
 
 // Which file the stream is open on.
 bool id_of(std::FILE* file, file_id* id);
-
-// The same for a native handle (a descriptor on POSIX, a HANDLE on Windows),
-// such as the one under an NSPR file.
-bool id_of_handle(std::int64_t handle, file_id* id);
-
-// Whether the native handle is open on the expected file, and not on another
-// put at its name since.
-inline bool handle_is_file(std::int64_t handle, const file_id& expected) {
-  file_id opened;
-  return id_of_handle(handle, &opened) && opened == expected;
-}
 
 // The native handle under the stream.
 std::int64_t native_handle_of(std::FILE* file);

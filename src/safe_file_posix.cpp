@@ -144,12 +144,4 @@ bool id_of(std::FILE* file, file_id* id) {
   return id_of_handle(fileno(file), id);
 }
 
-bool id_of_handle(std::int64_t handle, file_id* id) {
-  struct stat st;
-  if (fstat(static_cast<int>(handle), &st) != 0)
-    return false;
-  *id = id_from(st);
-  return true;
-}
-
 std::int64_t native_handle_of(std::FILE* file) { return fileno(file); }

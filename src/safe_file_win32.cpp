@@ -46,10 +46,6 @@ HANDLE handle_of(std::FILE* file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
 
-HANDLE handle_from(std::int64_t handle) {
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
-}
-
 std::string last_error_text() {
   return os_error_text(static_cast<int>(GetLastError()));
 }
@@ -164,15 +160,6 @@ bool written_of(std::FILE* file, std::uint64_t* bytes) { return length_of(file, 
 
 bool id_of(std::FILE* file, file_id* id) {
   return id_of_handle(native_handle_of(file), id);
-}
-
-bool id_of_handle(std::int64_t handle, file_id* id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle_from(handle), &info))
-    return false;
-  *id = file_id{info.dwVolumeSerialNumber,
-                combined(info.nFileIndexHigh, info.nFileIndexLow)};
-  return true;
 }
 
 std::int64_t native_handle_of(std::FILE* file) {

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "ending_signals.h"
 #include "native_file.h"
 
 namespace {
@@ -27,20 +28,6 @@ const int name_tries = 100;
 // A FUSE driver's release of a removed file: waited for up to a second.
 const int release_tries = 100;
 const useconds_t release_wait_us = 10000;
-
-// Whether a signal's default action ends the process, as a stop request, a
-// timer, a limit or a crash does, and the program can catch it. SIGPIPE and
-// SIGXFSZ the program ignores; SIGKILL cannot be caught.
-bool ends_by_default(int sig) {
-  switch (sig) {
-    case SIGKILL: case SIGSTOP: case SIGTSTP: case SIGTTIN: case SIGTTOU:
-    case SIGCONT: case SIGCHLD: case SIGURG: case SIGWINCH: case SIGPIPE:
-    case SIGXFSZ:
-      return false;
-    default:
-      return true;
-  }
-}
 
 // One scratch file at a time. What the handler needs stays in place for it,
 // as descriptors and a name, since it may call nothing but async-signal-safe
@@ -60,32 +47,12 @@ int to_close = -1;
 // run's. An empty one of the plain mode may be a live run's, being made.
 const mode_t private_mode = 0700, removing_mode = 01700;
 
-void remove_then_end(int sig) {
+// What an ending signal removes first, with async-signal-safe calls alone.
+void remove_for_signal() {
   fchmod(private_fd, removing_mode);
   close(to_close);
   unlinkat(private_fd, file_name, 0);
   unlinkat(dir_fd, private_name, AT_REMOVEDIR);
-  std::signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// The handler is taken once, with one call a signal, and kept: once the
-// scratch is gone it finds nothing to remove, and ends the process as the
-// signal's default would. A signal the program was started with ignored,
-// as nohup leaves SIGHUP, gets its ignoring back at once, while every signal
-// is blocked.
-void take_ending_signals() {
-  static bool taken = false;
-  if (taken)
-    return;
-  taken = true;
-  struct sigaction action = {}, before;
-  action.sa_handler = remove_then_end;
-  sigfillset(&action.sa_mask);
-  for (int sig = 1; sig < NSIG; ++sig)
-    if (ends_by_default(sig) && sigaction(sig, &action, &before) == 0 &&
-        before.sa_handler == SIG_IGN)
-      sigaction(sig, &before, nullptr);
 }
 
 // The directory at path, for making and removing relative to it.
@@ -294,6 +261,7 @@ int make_private(int parent, char* name) {
 }
 
 void forget_scratch() {
+  remove_on_ending_signals(nullptr);
   close(private_fd);
   close(dir_fd);
   private_fd = dir_fd = to_close = -1;
@@ -342,7 +310,7 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
       if (!(private_locked && locks_are_enforced(fd)))
         flock(fd, LOCK_EX);
       to_close = fd;
-      take_ending_signals();
+      remove_on_ending_signals(remove_for_signal);
     } else {
       const int error = errno;
       remove_private(dir_fd, private_fd, private_name);

@@ -1,38 +1,29 @@
 #include "scratch_file.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <windows.h>
 #include <winioctl.h>
 
+#include "ending_signals.h"
 #include "native_file.h"
 #include "os_error.h"
 
 namespace {
 
 const char name_prefix[] = "nspr-largefile-check-";
-const int ending_signals[] = {SIGINT, SIGTERM, SIGBREAK, SIGSEGV, SIGABRT};
-
 // The scratch file lives in a directory of its own, which inherits the
 // user's temporary directory's rights.
 const char file_name[] = "\\scratch";
 
 char to_remove[MAX_PATH], dir_to_remove[MAX_PATH];
 
-// The status of a console program that Ctrl-C or Ctrl-Break ended.
-const UINT ended_by_control_c = 0xC000013A;
-
 // NSPR may hold the file open without sharing its deletion, and then the
 // names stay, for the next run to remove; the process ends all the same, as
 // the signal would have ended it.
-void remove_then_end(int sig) {
+void remove_for_signal() {
   DeleteFileA(to_remove);
   RemoveDirectoryA(dir_to_remove);
-  if (sig == SIGINT || sig == SIGBREAK)
-    ExitProcess(ended_by_control_c);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
 }
 
 // The process that made a scratch directory, from its name: the prefix, the
@@ -56,11 +47,6 @@ bool is_running(DWORD process) {
   const bool running = GetExitCodeProcess(handle, &code) && code == STILL_ACTIVE;
   CloseHandle(handle);
   return running;
-}
-
-void handle_ending_signals(void (*handler)(int)) {
-  for (const int sig : ending_signals)
-    std::signal(sig, handler);
 }
 
 std::string last_error_text() {
@@ -98,7 +84,7 @@ scratch_outcome create_scratch(const std::string& dir, std::uint64_t length,
   }
   std::memcpy(to_remove, path.c_str(), path.size() + 1);
   std::memcpy(dir_to_remove, private_dir.c_str(), private_dir.size() + 1);
-  handle_ending_signals(remove_then_end);
+  remove_on_ending_signals(remove_for_signal);
   *file = scratch_file{path, reinterpret_cast<intptr_t>(handle)};
   DWORD ignored = 0;
   DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored,
@@ -118,7 +104,7 @@ bool remove_scratch(scratch_file* file, std::string* why) {
   if (!removed)
     *why = std::string("could not remove the scratch directory ") + dir_to_remove +
            ": " + last_error_text();
-  handle_ending_signals(SIG_DFL);
+  remove_on_ending_signals(nullptr);
   to_remove[0] = dir_to_remove[0] = '\0';
   return removed;
 }
@@ -127,9 +113,8 @@ bool remove_scratch(scratch_file* file, std::string* why) {
 void remove_scratch_in_use() {
   if (to_remove[0] == '\0')
     return;
-  DeleteFileA(to_remove);
-  RemoveDirectoryA(dir_to_remove);
-  handle_ending_signals(SIG_DFL);
+  remove_for_signal();
+  remove_on_ending_signals(nullptr);
   to_remove[0] = dir_to_remove[0] = '\0';
 }
 

@@ -3,7 +3,7 @@
 
 #include <prtypes.h>
 
-#include "report.h"
+#include "run_record.h"
 
 // The byte check and the probes' other judgments: each judges what a probe
 // got against the test file's pattern or the position it should have,

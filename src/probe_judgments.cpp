@@ -1,4 +1,4 @@
-#include "byte_check.h"
+#include "probe_judgments.h"
 
 #include <string>
 
