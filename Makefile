@@ -129,7 +129,7 @@ dist:
 test-dist: dist
 	tests/dist_test.sh
 
-# The glibc archives in minimal roots of Debian 11, 13 and unstable.
+# The glibc archives in the minimal Debian roots that targets.txt names.
 test-roots: $(NATIVE) $(DIST)
 	tests/roots_test.sh build $(REPORTS)
 

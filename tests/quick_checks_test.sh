@@ -2,7 +2,8 @@
 # The package's autopkgtest matcher (debian/tests/quick-checks --match) is a
 # regression gate: it takes this program's own --quick --all lines on a
 # 64-bit NSPR with large files, and any run that is better than its table
-# (saying so), and refuses each way a run can be worse or malformed.
+# (saying so), and refuses each way a run can be worse or malformed; its
+# table is the one of tests/verdicts.txt.
 # Usage: tests/quick_checks_test.sh PROGRAM SOURCE_DIR
 program=$1
 checks=$2/debian/tests/quick-checks
@@ -45,5 +46,15 @@ no judged line|1d|$status|the first line is not the judged NSPR
 CASES
 
 [ "$status" = 1 ] || { echo "FAIL the run's status is $status, not 1"; failures=$((failures + 1)); }
+
+# Its table is Debian's three columns of tests/verdicts.txt, line for line.
+verdicts=$2/tests/verdicts.txt
+columns=$(grep -v '^#' "$verdicts" | head -n 1 | tr '|' '\n' |
+  grep -nx -e call -e debian_64bit -e debian_32bit -e debian_32bit_time64 | cut -d: -f1 | paste -sd, -)
+grep -v '^#' "$verdicts" | tail -n +2 | cut -d'|' -f"$columns" >"$work/wanted"
+sed -n "/^table='/,/'\$/p" "$checks" | sed "s/^table='//; s/'\$//" >"$work/kept"
+diff "$work/wanted" "$work/kept" >"$work/table.diff" ||
+  { echo "FAIL quick-checks' table is not Debian's columns of tests/verdicts.txt:"; cat "$work/table.diff"
+    failures=$((failures + 1)); }
 [ $failures -eq 0 ] && echo "quick-checks: every case as it should be"
 [ $failures -eq 0 ]

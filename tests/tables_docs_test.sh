@@ -2,7 +2,8 @@
 # The documents' tables are the project's own: doc/porting.md's table of
 # platforms has a row for each target of targets.txt that is built and
 # tested, and no other; the README's table of release archives a row for
-# each archive, and no other; the README's table of NSPR's behaviour,
+# each archive, and no other, with the Debian architecture and where make
+# test runs it as targets.txt gives them; the README's table of NSPR's behaviour,
 # between its markers, names every target that is tested as a report of a
 # row, and with the Markdown the matrix of every suite's reports makes
 # (MATRIX), is that Markdown; doc/porting.md's table of file systems has a row for each
@@ -28,6 +29,24 @@ differ "doc/porting.md's table of platforms" "$tested" "$platforms"
 archives=$("$targets" rows archive archive!=-)
 listed=$(sed -n 's/^| `nspr-largefile-check-VERSION-\(.*\)\.\(tar\.gz\|zip\)` |.*/\1/p' "$top/README.md")
 differ "the README's table of release archives" "$archives" "$listed"
+
+# Its Debian architecture and where make test runs it are targets.txt's.
+release_of() { case $1 in bullseye) echo 11 ;; bookworm) echo 12 ;; trixie) echo 13 ;; sid) echo unstable ;; esac; }
+while IFS='|' read -r archive arch emulator roots; do
+  case $emulator in -) run=natively ;; *wine*) run="under Wine" ;; *) run="under qemu-user (\`$emulator\`)" ;; esac
+  if [ "$roots" != - ]; then
+    releases=$(for r in $roots; do release_of "${r%%:*}"; done | paste -sd, - | sed 's/,/, /g')
+    run="$run; in roots of Debian $releases"
+  fi
+  [ "$arch" = - ] || arch="\`$arch\`"
+  row=$(grep -F "| \`nspr-largefile-check-VERSION-$archive." "$top/README.md" | head -n 1)
+  IFS='|' read -r _ _ _ shown_arch _ shown_run _ <<<"$row"
+  shown_arch=$(echo $shown_arch) shown_run=$(echo $shown_run)
+  [ "$shown_arch" = "$arch" ] && [ "$shown_run" = "$run" ] || {
+    echo "the README's row of $archive says '$shown_arch' and '$shown_run'; targets.txt: '$arch' and '$run'"
+    failed=1
+  }
+done < <("$targets" rows archive,arch,emulator,roots archive!=-)
 
 behaviour=$(sed -n '/^<!-- the matrix of make test/,/^<!-- end of the matrix/p' "$top/README.md" | sed '1d;$d')
 [ -n "$behaviour" ] || { echo "the README has no table of NSPR's behaviour between its markers"; failed=1; }
