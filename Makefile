@@ -29,6 +29,8 @@ KERNEL_SUITES = $(foreach k,$(KERNELS),test-kernel-$(k)$(if $(call kernel_target
 
 # The suites of `make test`, run side by side once the native build is made,
 # started in this order; a suite after a colon waits for those it builds on.
+# This is the one place of their graph: the prerequisites below are made
+# from it.
 # The native suite and the file systems' (which writes its 5 GiB files one
 # after another, the longest of all) need only the native build, and start
 # with what every other suite waits for: prepare. Then the archives and the
@@ -50,6 +52,14 @@ DIST ?= dist
 
 # Each build's, root's and kernel's report of --quick --all, for the matrix.
 REPORTS = build/reports
+
+# The graph of SUITES gives the suites' prerequisites too: a suite that waits
+# for another takes what that one builds (test-dist's archives and packages,
+# a target's suite its build), and builds it when it is run alone.
+# test-matrix takes the reports of those it waits for, not their builds.
+built_by = $(if $(filter test-dist,$(1)),$(DIST),$(if $(filter $(TESTS),$(1)),$(1:test-%=build-%)))
+$(foreach w,$(filter-out test-matrix:%,$(SUITES)),$(if $(findstring :,$(w)),$(eval \
+  $(firstword $(subst :, ,$(w))): $(foreach a,$(subst $(comma), ,$(word 2,$(subst :, ,$(w)))),$(call built_by,$(a))))))
 
 .PHONY: run program check test room prepare build install deb dist clean test-matrix \
   $(BUILDS) $(RUNS) $(SUITE_NAMES) $(KERNEL_TESTS)
@@ -107,8 +117,7 @@ $(TESTS): test-%: build-%
 	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
 
 # The programs under a real kernel, in qemu-system.
-$(foreach k,$(KERNELS),$(eval test-kernel-$(k): $$(NATIVE) $(addprefix build-,$(call kernel_targets,$(k)))))
-$(KERNEL_TESTS): test-kernel-%:
+$(KERNEL_TESTS): test-kernel-%: $(NATIVE)
 	tests/kernel_test.sh $* build $(REPORTS)
 
 # The package is built without its tests: they write 5 GiB files. ARCH=
@@ -118,7 +127,7 @@ deb:
 
 # Each package of dist/ installed, run and removed, and the native one's
 # autopkgtest, in a throwaway root: the machine's packages stay as they are.
-test-deb: $(DIST)
+test-deb:
 	tests/package_test.sh dist/nspr-largefile-check_*.deb
 
 # Release archives, the packages and their sums, into dist/.
@@ -130,7 +139,7 @@ test-dist: dist
 	tests/dist_test.sh
 
 # The glibc archives in the minimal Debian roots that targets.txt names.
-test-roots: $(NATIVE) $(DIST)
+test-roots: $(NATIVE)
 	tests/roots_test.sh build $(REPORTS)
 
 # The reports as one matrix: build/matrix.html, .md and .txt; the README's

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The README and the manual page name every option that --help names, and
-# every status that --help lists; the page is this program's own.
+# every status that --help lists, in its words; the page's diagnostics are
+# lines of the README's catalogue; the page is this program's own.
 # Usage: docs_test.sh PROGRAM SOURCE_DIR
 program=$1
 top=$2
@@ -17,6 +18,56 @@ for status in $(printf '%s\n' "$help" | sed -n '/^Exit status:/,$p' | grep -oE '
   grep -qx "\.It $status" "$top/doc/nspr-largefile-check.1" ||
     { echo "the manual page's exit statuses lack $status"; failed=1; }
 done
+# Each status's words in --help are the first of its entry in the README's
+# table and in the page's EXIT STATUS; each line the page's DIAGNOSTICS
+# gives is one of the README's catalogue of lines, word for word.
+mandoc -T utf8 "$top/doc/nspr-largefile-check.1" | col -bx >"${TMPDIR:-/tmp}/page.$$"
+python3 - "$program" "$top/README.md" "${TMPDIR:-/tmp}/page.$$" "$top/doc/nspr-largefile-check.1" <<'PY' || failed=1
+import re, subprocess, sys
+readme, page, source = (open(p).read() for p in sys.argv[2:])
+help_text = subprocess.run([sys.argv[1], "--help"], capture_output=True, text=True).stdout
+def words(text):
+    return " ".join(text.replace("`", "").split()).lower()
+block = help_text.split("Exit status:\n", 1)[1]
+summaries, status = {}, None
+for line in block.splitlines():
+    m = re.match(r"  (\d+) +(.*)", line)
+    if m:
+        status = m.group(1)
+        summaries[status] = m.group(2)
+    elif status and line.strip():
+        summaries[status] += " " + line.strip()
+faults = []
+table = readme.split("\n## Exit status\n", 1)[1].split("\n## ", 1)[0]
+section = page.split("EXIT STATUS", 1)[1].split("EXAMPLES", 1)[0]
+entries, tag = {}, None
+for line in section.splitlines():
+    m = re.match(r" {5}(\d+) {2,}(.*)", line)
+    if m:
+        tag = m.group(1)
+        entries[tag] = m.group(2)
+    elif tag and line.strip():
+        entries[tag] += " " + line.strip()
+for status, summary in summaries.items():
+    summary = words(re.sub(r"^\(-1\) ", "", summary))
+    key = "-1 (255 in a POSIX shell)" if status == "255" else status
+    row = next((r for r in table.splitlines() if r.startswith("| %s | " % key)), "")
+    if not words(row[len("| %s | " % key):]).startswith(summary):
+        faults.append("the README's status %s does not start with --help's: %s" % (key, summary))
+    if not words(entries.get(status, "")).startswith(summary):
+        faults.append("the page's status %s does not start with --help's: %s" % (status, summary))
+catalogue = readme.split("\n## Why a run fell short\n", 1)[1].split("\n## ", 1)[0]
+lines = set(re.findall(r"^\| `([^`]*)` \|", catalogue, re.M))
+diagnostics = source.split(".Sh DIAGNOSTICS", 1)[1].split("\n.Sh ", 1)[0]
+for line in re.findall(r"^\.It Li (.*)$", diagnostics, re.M):
+    line = line.replace("\\&", "").replace("\\-", "-")
+    if line not in lines:
+        faults.append("the page's DIAGNOSTICS line is not the README's: " + line)
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)
+PY
+rm -f "${TMPDIR:-/tmp}/page.$$"
 # The page is headed and footed as this program's, in this version.
 version=$("$program" --version | cut -d' ' -f2)
 page=$(groff -mandoc -Tutf8 -P-c "$top/doc/nspr-largefile-check.1" 2>/dev/null)
