@@ -53,7 +53,7 @@ void check_calls_on_own_scratch(run_record* run) {
     return skip_large_file_calls(why, run);
   }
   check_calls(scratch, run);
-  close_scratch(&scratch, run);
+  close_scratch(&scratch);
 }
 
 preparation_kind kind_of(const preparation& prepared) {
@@ -104,7 +104,7 @@ void check_scratch_file(bool all, run_record* run) {
     report_not_judged(run, "could not identify the scratch file " + scratch.path);
   else if (run_probes({scratch.path, id, scratch_length, "", false}, run) != not_probed && all)
     check_calls(scratch, run);
-  close_scratch(&scratch, run);
+  close_scratch(&scratch);
 }
 
 // The run into *run, whose report *reporting says has begun.

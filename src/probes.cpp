@@ -165,7 +165,7 @@ void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
     take_nspr_error(check);
   const PRInt64 position = answer == -1 ? answer : native_position_or(f->handle, answer);
   if (position != answer)
-    report_error(f->run, "PR_Seek64 answered position " + offset_text(answer) +
+    report_error("PR_Seek64 answered position " + offset_text(answer) +
                             ", but the file's own position is " + offset_text(position) +
                             " (read without NSPR)");
   note_position(*f, check);
@@ -253,7 +253,7 @@ probes_outcome refused(const probe_target& target, run_record* run) {
     report_not_judged(run, line);
     return not_probed;
   }
-  report_error(run, line);
+  report_error(line);
   check_record check;
   check.kind = open_check;
   check.name = "PR_Open of " + target.path;

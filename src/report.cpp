@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
-
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 #include "console.h"
@@ -24,8 +23,6 @@ const report_writer* const writers[] = {&text_writer, &tap_writer, &json_writer}
 const report_writer* chosen = &text_writer;
 std::vector<std::string> said;
 
-const report_writer& writer_of(const run_record&) { return *chosen; }
-
 bool was_said(const std::string& line) {
   return std::find(said.begin(), said.end(), line) != said.end();
 }
@@ -33,14 +30,14 @@ bool was_said(const std::string& line) {
 void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", one_line(line).c_str()); }
 
 // Each line once: checks that share a reason share its line.
-void say(run_record*, const std::string& line) {
+void say(const std::string& line) {
   if (was_said(line))
     return;
   said.push_back(line);
   write_line(line);
 }
 
-void say_error(run_record* run, const std::string& reason) { say(run, "Error, " + reason); }
+void say_error(const std::string& reason) { say("Error, " + reason); }
 
 std::string output_loss_line(int error) {
   return std::string("could not write to standard output") +
@@ -116,7 +113,7 @@ void report_writing_line(const std::string& line) {
 
 void begin_report(run_record* run, report_format format) {
   chosen = writers[format];
-  writer_of(*run).begin(*run);
+  chosen->begin(*run);
   watch_output(run);
 }
 
@@ -124,11 +121,11 @@ void report_check(run_record* run, const check_record& check) {
   run->checks.push_back(check);
   if (check.result == check_not_judged) {
     if (!check.reason_said)
-      say_error(run, reason_line(check));
+      say_error(reason_line(check));
     if (run->not_judged.empty())
       run->not_judged = reason_line(check);
   }
-  writer_of(*run).check(*run, check);
+  chosen->check(*run, check);
   watch_output(run);
 }
 
@@ -139,21 +136,21 @@ void note_not_judged(run_record* run, const std::string& why) {
 }
 
 void report_not_judged(run_record* run, const std::string& why) {
-  say_error(run, why);
+  say_error(why);
   if (run->not_judged.empty())
     run->not_judged = why;
 }
 
-void report_error(run_record* run, const std::string& line) { say_error(run, line); }
+void report_error(const std::string& line) { say_error(line); }
 
-void report_note(run_record* run, const std::string& line) { say(run, line); }
+void report_note(const std::string& line) { say(line); }
 
 int finish_report(run_record* run) {
   const int status = exit_status(*run);
-  writer_of(*run).end(*run, status, verdict_of(*run));
+  chosen->end(*run, status, verdict_of(*run));
   watch_output(run);
   if (run->output_lost && worth_a_line(run->output_error))
-    say_error(run, output_loss_line(run->output_error));
+    say_error(output_loss_line(run->output_error));
   tell_verdict(*run);
   return exit_status(*run);
 }

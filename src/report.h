@@ -34,8 +34,8 @@ void note_not_judged(run_record* run, const std::string& why);
 
 // A line on standard error that is no reason of the record's: an error
 // that changes no verdict, after "Error, ", or a note on what was done.
-void report_error(run_record* run, const std::string& line);
-void report_note(run_record* run, const std::string& line);
+void report_error(const std::string& line);
+void report_note(const std::string& line);
 
 // A line of the writing's, said as it comes: how a writing that no terminal
 // showed stopped, or that the run waits for another's lock.

@@ -29,10 +29,10 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
                   run_record* run) {
   std::vector<std::string> foreign;
   for (const left_scratch& left : remove_left_scratch(dir, &foreign))
-    report_note(run, "Removed " + left.path + ", a scratch directory left by " +
+    report_note("Removed " + left.path + ", a scratch directory left by " +
                          (left.killed ? "a run that was killed" : "an earlier run"));
   for (const std::string& path : foreign)
-    report_note(run, "Left " + path + " as it is: it has a scratch directory's name, " +
+    report_note("Left " + path + " as it is: it has a scratch directory's name, " +
                          "but holds what no run leaves there");
   // A file system whose largest file is shorter is a limit on file size,
   // whether or not it keeps holes; nothing is made.
@@ -45,7 +45,7 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
   }
   const scratch_outcome made = create_scratch(dir, scratch_length, scratch, why);
   if (made != scratch_made && made != scratch_not_made)
-    close_scratch(scratch, run);
+    close_scratch(scratch);
   if (made == scratch_too_long) {
     report_size_limit(dir, *why, run);
     *why = limit_reason(dir, *why);
@@ -71,19 +71,19 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
     return true;
   *why = "could not write the scratch file " + scratch->path + ": " +
          os_error_text(last_os_error());
-  close_scratch(scratch, run);
+  close_scratch(scratch);
   return false;
 }
 
 void report_no_scratch(run_record* run, const std::string& why) {
   if (checks_with(*run, check_failed) > 0)
-    report_error(run, why);
+    report_error(why);
   else
     report_not_judged(run, why);
 }
 
-void close_scratch(scratch_file* scratch, run_record* run) {
+void close_scratch(scratch_file* scratch) {
   std::string why;
   if (!remove_scratch(scratch, &why))
-    report_error(run, why);
+    report_error(why);
 }

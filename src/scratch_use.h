@@ -20,6 +20,6 @@ bool open_scratch(const std::string& dir, scratch_file* scratch, std::string* wh
 void report_no_scratch(run_record* run, const std::string& why);
 
 // Removes it; a removal that fails is said, and changes no status.
-void close_scratch(scratch_file* scratch, run_record* run);
+void close_scratch(scratch_file* scratch);
 
 #endif
