@@ -28,26 +28,21 @@ readme, page, source = (open(p).read() for p in sys.argv[2:])
 help_text = subprocess.run([sys.argv[1], "--help"], capture_output=True, text=True).stdout
 def words(text):
     return " ".join(text.replace("`", "").split()).lower()
-block = help_text.split("Exit status:\n", 1)[1]
-summaries, status = {}, None
-for line in block.splitlines():
-    m = re.match(r"  (\d+) +(.*)", line)
-    if m:
-        status = m.group(1)
-        summaries[status] = m.group(2)
-    elif status and line.strip():
-        summaries[status] += " " + line.strip()
+def tagged(text, tag):
+    """The entries of a list whose lines start with tag, continued below."""
+    entries, key = {}, None
+    for line in text.splitlines():
+        m = re.match(tag + r"(\d+) {2,}(.*)", line)
+        if m:
+            key = m.group(1)
+            entries[key] = m.group(2)
+        elif key and line.strip():
+            entries[key] += " " + line.strip()
+    return entries
+summaries = tagged(help_text.split("Exit status:\n", 1)[1], "  ")
 faults = []
 table = readme.split("\n## Exit status\n", 1)[1].split("\n## ", 1)[0]
-section = page.split("EXIT STATUS", 1)[1].split("EXAMPLES", 1)[0]
-entries, tag = {}, None
-for line in section.splitlines():
-    m = re.match(r" {5}(\d+) {2,}(.*)", line)
-    if m:
-        tag = m.group(1)
-        entries[tag] = m.group(2)
-    elif tag and line.strip():
-        entries[tag] += " " + line.strip()
+entries = tagged(page.split("EXIT STATUS", 1)[1].split("EXAMPLES", 1)[0], " {5}")
 for status, summary in summaries.items():
     summary = words(re.sub(r"^\(-1\) ", "", summary))
     key = "-1 (255 in a POSIX shell)" if status == "255" else status
