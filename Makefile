@@ -68,10 +68,11 @@ $(foreach w,$(filter-out test-matrix:%,$(SUITES)),$(if $(findstring :,$(w)),$(ev
 run: program
 	./build/nspr-largefile-check $(DIR)
 
-# The program alone: neither GoogleTest nor the tests are needed for it.
+# The programs alone (the check and the matrix of reports): neither
+# GoogleTest nor the tests are needed for them.
 program:
 	scripts/configure program build -DBUILD_TESTING=OFF
-	cmake --build build -j $(JOBS) --target nspr-largefile-check
+	cmake --build build -j $(JOBS) --target nspr-largefile-check nspr-largefile-matrix
 
 # The quick loop: the native suite alone.
 check: $(NATIVE)
