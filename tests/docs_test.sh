@@ -21,10 +21,11 @@ done
 # Each status's words in --help are the first of its entry in the README's
 # table and in the page's EXIT STATUS; each line the page's DIAGNOSTICS
 # gives is one of the README's catalogue of lines, word for word.
-mandoc -T utf8 "$top/doc/nspr-largefile-check.1" | col -bx >"${TMPDIR:-/tmp}/page.$$"
+mandoc -T utf8 "$top/doc/nspr-largefile-check.1" >"${TMPDIR:-/tmp}/page.$$"
 python3 - "$program" "$top/README.md" "${TMPDIR:-/tmp}/page.$$" "$top/doc/nspr-largefile-check.1" <<'PY' || failed=1
 import re, subprocess, sys
 readme, page, source = (open(p).read() for p in sys.argv[2:])
+page = re.sub(".\x08", "", page)  # the terminal's overstrikes for bold and underline
 help_text = subprocess.run([sys.argv[1], "--help"], capture_output=True, text=True).stdout
 def words(text):
     return " ".join(text.replace("`", "").split()).lower()
