@@ -24,17 +24,23 @@ std::string padded(const std::string& text, std::size_t width, bool right = fals
 }
 
 // text folded at spaces into lines of at most width, each after indent; a
-// word longer than a line stands alone.
+// word longer than a line (a long path) is cut where the line ends.
 std::string folded(const std::string& text, std::size_t indent, std::size_t width) {
   const std::size_t room = width > indent + 10 ? width - indent : 10;
   std::string out, line;
   std::size_t at = 0;
   while (at <= text.size()) {
-    std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > room) {
-      out += std::string(indent, ' ') + line + "\n";
-      line.clear();
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    for (;;) {
+      if (!line.empty() && line.size() + 1 + word.size() > room) {
+        out += std::string(indent, ' ') + line + "\n";
+        line.clear();
+      }
+      if (word.size() <= room)
+        break;
+      out += std::string(indent, ' ') + word.substr(0, room) + "\n";
+      word.erase(0, room);
     }
     line += (line.empty() ? "" : " ") + word;
     at = end + 1;

@@ -140,7 +140,11 @@ def check_rows(matrix_program, reports, work, faults):
     return directory
 
 
-def check_text(matrix_program, directory, faults):
+def check_text(matrix_program, directory, quick, faults):
+    """At 80 and 200 columns, with a library path longer than either."""
+    long_path = copy.deepcopy(quick)
+    long_path["nspr"]["library"] = "/" + "x" * 240 + "/libnspr4.so"
+    write(directory, "f_long_path", long_path)
     for columns in (80, 200):
         run = matrix(matrix_program, [directory], columns)
         lines = run.stdout.decode().splitlines()
@@ -152,6 +156,7 @@ def check_text(matrix_program, directory, faults):
         bands = 1 if columns == 200 else 2
         faults.expect(len(headers) == bands, "text at %d: %d bands" % (columns, len(headers)))
         faults.expect(any(line.startswith("B* ") for line in lines) and
+                      any(line.strip().endswith("/libnspr4.so") for line in lines) and
                       any("not judged: the disk went away" in line for line in lines),
                       "text at %d: no marked row or reason" % columns)
 
@@ -177,8 +182,8 @@ def main(program, matrix_program):
                    "calls": report(program, ["--quick", "--all"], run_dir)}
         check_damaged(matrix_program, reports["quick"], work, faults)
         directory = check_rows(matrix_program, reports, work, faults)
-        check_text(matrix_program, directory, faults)
         check_html(matrix_program, directory, faults)
+        check_text(matrix_program, directory, reports["quick"], faults)
     for fault in faults.list:
         print(fault)
     print("%d faults" % len(faults.list))
