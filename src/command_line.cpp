@@ -40,8 +40,9 @@ const char usage[] =
     "                 default), tap (TAP version 13, for test harnesses) or\n"
     "                 json (one document, for scripts)\n"
     "  -h, --help     show this text and exit\n"
-    "      --version  show the program's version, NSPR's, and the NSPR\n"
-    "                 library in use, and exit\n"
+    "      --version  show the program's version, NSPR's, the NSPR library\n"
+    "                 in use and the build the program was made for, and\n"
+    "                 exit\n"
     "  --             end of the options: a DIRECTORY may start with '-'\n"
     "\n"
     "Environment:\n"
@@ -139,7 +140,8 @@ arguments_ask read_arguments(int argc, char** argv, check_options* options) {
 
 std::string usage_text() { return usage; }
 
-std::string version_text(const std::string& nspr_version, const std::string& library) {
-  return std::string(program_name) + " " + PROGRAM_VERSION + " (NSPR " + nspr_version +
-         (library.empty() ? "" : ", " + library) + ")\n";
+std::string version_text(const run_record& run) {
+  return std::string(program_name) + " " + PROGRAM_VERSION + " (NSPR " + run.nspr_version +
+         (run.nspr_library.empty() ? "" : ", " + run.nspr_library) + ")\nbuilt for " +
+         run.platform.build + "\n";
 }

@@ -21,8 +21,9 @@ enum arguments_ask { asked_run, asked_help, asked_version, asked_nothing };
 // text, the version, or nothing but a usage error.
 arguments_ask read_arguments(int argc, char** argv, check_options* options);
 
-// The answers to --help and --version, which names the NSPR in use.
+// The answers to --help and --version, which names the NSPR in use and the
+// build the program was made for.
 std::string usage_text();
-std::string version_text(const std::string& nspr_version, const std::string& library);
+std::string version_text(const run_record& run);
 
 #endif

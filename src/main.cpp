@@ -112,13 +112,13 @@ int run_check(int argc, char** argv, run_record* run, bool* reporting) {
   check_options options;
   run->nspr_version = PR_GetVersion();
   run->nspr_library = nspr_library_file();
+  run->platform = this_platform();
   switch (read_arguments(argc, argv, &options)) {
     case asked_nothing: return report_usage_error(options.usage_error);
     case asked_help: return report_answer(usage_text());
-    case asked_version: return report_answer(version_text(run->nspr_version, run->nspr_library));
+    case asked_version: return report_answer(version_text(*run));
     case asked_run: break;
   }
-  run->platform = this_platform();
   begin_report(run, options.format);
   *reporting = true;
   if (find_dir(options.directory, run))

@@ -36,15 +36,21 @@ inline std::string failed_seek_reports(const std::string& error) {
          "Should be 0x10\n";
 }
 
-// The library's file, from the line "nspr-largefile-check V (NSPR N, FILE)".
+// The library's file, from --version's first line, "nspr-largefile-check V
+// (NSPR N, FILE)", which its second, "built for TRIPLET", must follow; ""
+// where the output is not so.
 inline std::string library_named(const std::string& out) {
   const std::string start = std::string("nspr-largefile-check ") +
                             PROGRAM_VERSION + " (NSPR " + nspr_version() + ", ";
-  const std::string end = console_text(")\n");
-  if (out.rfind(start, 0) != 0 || out.size() < start.size() + end.size() ||
-      out.compare(out.size() - end.size(), end.size(), end) != 0)
+  const std::string end = console_text(")\n"), built = "built for ";
+  const std::size_t first_end = out.find(end);
+  if (out.rfind(start, 0) != 0 || first_end == std::string::npos || first_end < start.size())
     return "";
-  return out.substr(start.size(), out.size() - start.size() - end.size());
+  const std::string second = out.substr(first_end + end.size());
+  if (second.rfind(built, 0) != 0 || second.size() <= built.size() + console_text("\n").size() ||
+      second.find(console_text("\n")) != second.size() - console_text("\n").size())
+    return "";
+  return out.substr(start.size(), first_end - start.size());
 }
 
 // What a run on a terminal wrote to standard error before its last line,

@@ -96,6 +96,8 @@ TEST_F(CheckRun, VersionNamesTheProgramNsprAndItsLibrary) {
   const std::string library = library_named(r.out);
   EXPECT_EQ(base_name(library), posix_program() ? "libnspr4.so" : "nspr4.dll")
       << r.out;
+  EXPECT_NE(r.out.find(console_text(")\nbuilt for " + build_triplet() + "\n")), std::string::npos)
+      << r.out;
   if (posix_program()) {
     EXPECT_EQ(access(library.c_str(), R_OK), 0) << library;
   }

@@ -65,7 +65,7 @@ sys.exit(1 if faults else 0)
 PY
 rm -f "${TMPDIR:-/tmp}/page.$$"
 # The page is headed and footed as this program's, in this version.
-version=$("$program" --version | cut -d' ' -f2)
+version=$("$program" --version | head -n 1 | cut -d' ' -f2)
 page=$(groff -mandoc -Tutf8 -P-c "$top/doc/nspr-largefile-check.1" 2>/dev/null)
 printf '%s\n' "$page" | head -n 1 | grep -q '  General Commands Manual  ' ||
   { echo "the manual page is headed: $(printf '%s\n' "$page" | head -n 1)"; failed=1; }

@@ -9,7 +9,7 @@ test -f "$dest/usr/local/share/man/man1/nspr-largefile-check.1"
 test -f "$dest/usr/local/share/man/man1/nspr-largefile-matrix.1"
 test "$("$dest/usr/local/bin/nspr-largefile-matrix" --version)" = "nspr-largefile-matrix $version"
 test -f "$dest/usr/local/share/nspr-largefile-check/report.schema.json"
-out=$("$dest/usr/local/bin/nspr-largefile-check" --version)
+out=$("$dest/usr/local/bin/nspr-largefile-check" --version | head -n 1)
 case $out in
   "nspr-largefile-check $version (NSPR "[0-9]*")") echo "$out" ;;
   *) echo "unexpected version line: $out"; exit 1 ;;

@@ -142,7 +142,7 @@ check_package() {
   [ "$(in_root sh -c "command -v $name")" = /usr/bin/$name ] || fail "$name is not on PATH"
   version=$(dpkg-deb -f "$deb" Version)
   # shellcheck disable=SC2086 # the runner's words
-  out=$(in_root $runner /usr/bin/$name --version)
+  out=$(in_root $runner /usr/bin/$name --version | head -n 1)
   multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
   case $out in
     "$name $version (NSPR "*", /usr/lib/$multiarch/libnspr4.so)" | \
