@@ -434,7 +434,7 @@ const struct {
     {0x482B, "hfsplus"},        {0x15013346, "udf"},      {0x9660, "iso9660"},
     {0x73717368, "squashfs"},   {0xE0F5E1E2, "erofs"},    {0x6969, "nfs"},
     {0xFF534D42, "cifs"},       {0xFE534D42, "smb2"},     {0x01021997, "9p"},
-    {0x65735546, "fuse"},       {0x6A656A63, "fakeowner"}, {0x61756673, "aufs"},
+    {0x65735546, "fuse"},       {0x61756673, "aufs"},
 };
 
 // Where the mount table cannot tell, as in a chroot whose root's mount lies
