@@ -423,7 +423,7 @@ std::string mount_table_type(const std::string& path) {
 // (linux/magic.h and the file systems' own sources). ext2, ext3 and ext4
 // share one.
 const struct {
-  unsigned long magic;
+  std::uint32_t magic;
   const char* name;
 } magic_names[] = {
     {0xEF53, "ext2/ext3/ext4"}, {0x58465342, "xfs"},      {0x9123683E, "btrfs"},
@@ -443,8 +443,9 @@ std::string statfs_type(const std::string& path) {
   struct statfs fs;
   if (statfs(path.c_str(), &fs) != 0)
     return unknown;
+  // (A 32-bit system's f_type is a signed int.)
   for (const auto& known : magic_names)
-    if (static_cast<unsigned long>(fs.f_type) == known.magic)
+    if (static_cast<std::uint32_t>(fs.f_type) == known.magic)
       return known.name;
   return unknown;
 }
