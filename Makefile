@@ -28,9 +28,8 @@ KERNEL_SUITES = $(foreach k,$(KERNELS),test-kernel-$(k)$(if $(call kernel_target
   $(space),$(comma),$(addprefix test-,$(call kernel_targets,$(k))))))
 
 # The suites of `make test`, run side by side once the native build is made,
-# started in this order; a suite after a colon waits for those it builds on.
-# This is the one place of their graph: the prerequisites below are made
-# from it.
+# started in this order; a suite after a colon waits for those it builds on
+# (the one place of their graph: the prerequisites below are made from it).
 # The native suite and the file systems' (which writes its 5 GiB files one
 # after another, the longest of all) need only the native build, and start
 # with what every other suite waits for: prepare. Then the archives and the
@@ -61,7 +60,7 @@ built_by = $(if $(filter test-dist,$(1)),$(DIST),$(if $(filter $(TESTS),$(1)),$(
 $(foreach w,$(filter-out test-matrix:%,$(SUITES)),$(if $(findstring :,$(w)),$(eval \
   $(firstword $(subst :, ,$(w))): $(foreach a,$(subst $(comma), ,$(word 2,$(subst :, ,$(w)))),$(call built_by,$(a))))))
 
-.PHONY: run program check test room prepare build install deb dist clean test-matrix \
+.PHONY: run program check test room prepare build install deb dist clean \
   $(BUILDS) $(RUNS) $(SUITE_NAMES) $(KERNEL_TESTS)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
@@ -93,7 +92,7 @@ prepare:
 	for t in $(TARGETS); do scripts/prepare-target $$t >/dev/null || exit 1; done
 
 build:
-	scripts/configure native build -DBUILD_TESTING=ON
+	scripts/configure native build -DBUILD_TESTING=ON -DREPORTS_DIR=$(CURDIR)/$(REPORTS)
 	cmake --build build -j $(JOBS)
 
 $(BUILDS): build-%: $(NATIVE)
