@@ -107,6 +107,15 @@ bool same_cells(const matrix_row& a, const matrix_row& b) {
 
 }  // namespace
 
+const char differs_mark[] = "(runs of this platform differ)";
+
+std::string reports_named(const matrix_row& row) {
+  std::string names;
+  for (const std::string& name : row.reports)
+    names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
 const char* cell_word(const matrix_cell& cell) {
   const char* words[] = {"", "ok", "FAIL", "not judged"};
   return words[cell.kind];

@@ -45,6 +45,11 @@ struct matrix {
 
 matrix make_matrix(const std::vector<read_report>& reports);
 
+// The names of the row's reports, "a, b", and what marks a row of differing
+// runs.
+std::string reports_named(const matrix_row& row);
+extern const char differs_mark[];
+
 // The cell's word: "ok", "FAIL", "not judged", or "".
 const char* cell_word(const matrix_cell& cell);
 

@@ -46,12 +46,9 @@ std::string cell_html(const std::string& check, const matrix_cell& cell) {
 
 std::string row_html(const matrix_row& row, const std::vector<platform_fact>& facts,
                      const std::vector<std::string>& checks) {
-  std::string names;
-  for (const std::string& name : row.reports)
-    names += (names.empty() ? "" : ", ") + name;
   std::string html = row.differs ? "<tr class=\"differs\">" : "<tr>";
-  html += "<th scope=\"row\">" + escaped(names) +
-          (row.differs ? " <em>(runs of this platform differ)</em>" : "") + "</th>";
+  html += "<th scope=\"row\">" + escaped(reports_named(row)) +
+          (row.differs ? std::string(" <em>") + differs_mark + "</em>" : "") + "</th>";
   for (const platform_fact fact : facts)
     html += "<td>" + escaped(row.facts[fact].empty() ? "unknown" : row.facts[fact]) + "</td>";
   for (std::size_t c = 0; c < checks.size(); ++c)

@@ -51,10 +51,8 @@ std::string matrix_markdown(const matrix& m, const std::vector<platform_fact>& f
     head.push_back(escaped(check));
   std::string out = table_row(head) + table_row(std::vector<std::string>(head.size(), "---"));
   for (const matrix_row& row : m.rows) {
-    std::string names;
-    for (const std::string& name : row.reports)
-      names += (names.empty() ? "" : ", ") + escaped(name);
-    std::vector<std::string> cells = {names + (row.differs ? " (runs of this platform differ)" : "")};
+    std::vector<std::string> cells = {escaped(reports_named(row)) +
+                                      (row.differs ? std::string(" ") + differs_mark : "")};
     for (const platform_fact fact : facts)
       cells.push_back(row.facts[fact].empty() ? "unknown" : escaped(row.facts[fact]));
     for (const matrix_cell& cell : row.cells)

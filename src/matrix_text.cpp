@@ -63,11 +63,9 @@ std::string platforms(const matrix& m, const std::vector<platform_fact>& facts,
   std::string out;
   for (std::size_t i = 0; i < m.rows.size(); ++i) {
     const matrix_row& row = m.rows[i];
-    std::string names;
-    for (const std::string& name : row.reports)
-      names += (names.empty() ? "" : ", ") + name;
+    std::string names = reports_named(row);
     if (row.differs)
-      names += " (runs of this platform differ)";
+      names += std::string(" ") + differs_mark;
     std::string shown;
     for (const platform_fact fact : facts)
       shown += (shown.empty() ? "" : ", ") +

@@ -19,4 +19,8 @@ struct platform_facts {
 
 platform_facts this_platform();
 
+// The facts only the system can tell (platform_posix.cpp, platform_win32.cpp):
+// its C library, kernel, offset width and page size.
+void add_system_facts(platform_facts* facts);
+
 #endif

@@ -1,6 +1,5 @@
 #include "platform.h"
 
-#include <prio.h>
 #include <string>
 #include <windows.h>
 
@@ -87,19 +86,13 @@ void add_wine(platform_facts* facts) {
 
 }  // namespace
 
-platform_facts this_platform() {
-  platform_facts facts;
-  facts.build = BUILD_TRIPLET;
-  facts.c_library = c_runtime;
-  facts.c_library_version = file_version(c_runtime_dll);
-  add_windows_version(&facts);
-  add_wine(&facts);
-  facts.pointer_bits = static_cast<int>(sizeof(void*) * 8);
-  facts.offset_bits = 64;  // the Win32 calls take 64-bit offsets
+void add_system_facts(platform_facts* facts) {
+  facts->c_library = c_runtime;
+  facts->c_library_version = file_version(c_runtime_dll);
+  add_windows_version(facts);
+  add_wine(facts);
+  facts->offset_bits = 64;  // the Win32 calls take 64-bit offsets
   SYSTEM_INFO info;
   GetSystemInfo(&info);
-  facts.page_size = static_cast<long>(info.dwPageSize);
-  const PRInt32 alignment = PR_GetMemMapAlignment();
-  facts.map_alignment = alignment > 0 ? alignment : 0;
-  return facts;
+  facts->page_size = static_cast<long>(info.dwPageSize);
 }

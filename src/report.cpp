@@ -106,10 +106,7 @@ int report_cannot_start(const std::string& why) {
   return status_not_judged;
 }
 
-void report_writing_line(const std::string& line) {
-  said.push_back(line);
-  write_line(line);
-}
+void report_writing_line(const std::string& line) { say(line); }
 
 void begin_report(run_record* run, report_format format) {
   chosen = writers[format];
