@@ -118,7 +118,7 @@ $(TESTS): test-%: build-%
 
 # The programs under a real kernel, in qemu-system.
 $(KERNEL_TESTS): test-kernel-%: $(NATIVE)
-	tests/kernel_test.sh $* build $(REPORTS)
+	tests/suites/kernel_test.sh $* build $(REPORTS)
 
 # The package is built without its tests: they write 5 GiB files. ARCH=
 # names another architecture to cross-build it for.
@@ -128,7 +128,7 @@ deb:
 # Each package of dist/ installed, run and removed, and the native one's
 # autopkgtest, in a throwaway root: the machine's packages stay as they are.
 test-deb:
-	tests/package_test.sh dist/nspr-largefile-check_*.deb
+	tests/suites/package_test.sh dist/nspr-largefile-check_*.deb
 
 # Release archives, the packages and their sums, into dist/.
 dist:
@@ -136,20 +136,20 @@ dist:
 
 # Each archive unpacked and run as a porter would.
 test-dist: dist
-	tests/dist_test.sh
+	tests/suites/dist_test.sh
 
 # The glibc archives in the minimal Debian roots that targets.txt names.
 test-roots: $(NATIVE)
-	tests/roots_test.sh build $(REPORTS)
+	tests/suites/roots_test.sh build $(REPORTS)
 
 # The reports as one matrix: build/matrix.html, .md and .txt; the README's
 # table of NSPR's behaviour must be the Markdown.
 test-matrix: $(NATIVE)
-	tests/project_matrix_test.sh build $(REPORTS)
+	tests/suites/project_matrix_test.sh build $(REPORTS)
 
 # The native program on real file systems mounted from images, one at a time.
 test-filesystems: $(NATIVE)
-	tests/filesystems_test.sh build/nspr-largefile-check build/tests/pattern_check
+	tests/suites/filesystems_test.sh build/nspr-largefile-check build/tests/pattern_check
 
 install: program
 	cmake --install build --prefix $(PREFIX)

@@ -67,7 +67,7 @@ void take_program_arguments(int argc, char** argv);
 // --nspr named a build without them.
 const std::string& nspr_kind();
 
-// The column of tests/verdict_table.cpp that the program's NSPR is held to
+// The column of tests/check/verdict_table.cpp that the program's NSPR is held to
 // (--calls).
 const std::string& call_verdicts();
 

@@ -7,9 +7,9 @@
 # every mount and loop device is undone afterwards, also when a case fails or
 # the script is interrupted. The cases run one at a time: each that passes
 # writes its 5 GiB there, through the file system's own write path.
-# Usage: tests/filesystems_test.sh PROGRAM PATTERN_CHECK
+# Usage: tests/suites/filesystems_test.sh PROGRAM PATTERN_CHECK
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 host_program=$(realpath "$1")
 host_pattern_check=$(realpath "$2")
 sparse_test_file=$(dirname "$host_pattern_check")/sparse_test_file
@@ -63,7 +63,7 @@ CASES
 # The program's last lines, naming the test file $1.
 notice() {
   local text
-  text=$(<tests/deletion_notice.txt)
+  text=$(<tests/check/deletion_notice.txt)
   printf '%s%s%s\n' "${text%%@PATH@*}" "$1" "${text#*@PATH@}"
 }
 eof_past_4g="Error, could not read the byte at offset 0x10000000f
@@ -198,7 +198,7 @@ start_smbd() {
   server_root "$root" samba || return 1
   password=$(head -c 12 /dev/urandom | base64)
   mkdir -p "$root/srv" "$root/run/samba"
-  tests/samba_conf "$root" "$server_port" "[share]" "path = /srv" "read only = no" || return 1
+  tests/suites/samba_conf "$root" "$server_port" "[share]" "path = /srv" "read only = no" || return 1
   printf '%s\n%s\n' "$password" "$password" |
     scripts/in-root "$root" smbpasswd -c /smb/smb.conf -s -a root >/dev/null || return 1
   printf '%s\n' "[smb]" "type = smb" "host = 127.0.0.1" "port = $server_port" "user = root" \

@@ -4,7 +4,7 @@
 # 64-bit NSPR with large files, and any run that is better than its table
 # (saying so), and refuses each way a run can be worse or malformed; its
 # table is the one of tests/verdicts.txt.
-# Usage: tests/quick_checks_test.sh PROGRAM SOURCE_DIR
+# Usage: tests/project/quick_checks_test.sh PROGRAM SOURCE_DIR
 program=$1
 checks=$2/debian/tests/quick-checks
 work=$(mktemp -d)
@@ -47,14 +47,14 @@ CASES
 
 [ "$status" = 1 ] || { echo "FAIL the run's status is $status, not 1"; failures=$((failures + 1)); }
 
-# Its table is Debian's three columns of tests/verdicts.txt, line for line.
-verdicts=$2/tests/verdicts.txt
+# Its table is Debian's three columns of tests/check/verdicts.txt, line for line.
+verdicts=$2/tests/check/verdicts.txt
 columns=$(grep -v '^#' "$verdicts" | head -n 1 | tr '|' '\n' |
   grep -nx -e call -e debian_64bit -e debian_32bit -e debian_32bit_time64 | cut -d: -f1 | paste -sd, -)
 grep -v '^#' "$verdicts" | tail -n +2 | cut -d'|' -f"$columns" >"$work/wanted"
 sed -n "/^table='/,/'\$/p" "$checks" | sed "s/^table='//; s/'\$//" >"$work/kept"
 diff "$work/wanted" "$work/kept" >"$work/table.diff" ||
-  { echo "FAIL quick-checks' table is not Debian's columns of tests/verdicts.txt:"; cat "$work/table.diff"
+  { echo "FAIL quick-checks' table is not Debian's columns of tests/check/verdicts.txt:"; cat "$work/table.diff"
     failures=$((failures + 1)); }
 [ $failures -eq 0 ] && echo "quick-checks: every case as it should be"
 [ $failures -eq 0 ]

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The table of tests/verdicts.txt: its columns' names, and each call's line
+// The table of tests/check/verdicts.txt: its columns' names, and each call's line
 // with what it says per column, "" where the call is right.
 struct call_row {
   std::string line;
@@ -46,11 +46,11 @@ const verdicts& table() {
       for (std::size_t c = 1; c < fields.size(); ++c)
         row.failures.push_back(fields[c] == "ok" ? "" : fields[c]);
       if (row.failures.size() != v.columns.size())
-        throw std::runtime_error("tests/verdicts.txt: a row of another width: " + line);
+        throw std::runtime_error("tests/check/verdicts.txt: a row of another width: " + line);
       v.rows.push_back(row);
     }
     if (v.rows.empty())
-      throw std::runtime_error("tests/verdicts.txt holds no calls");
+      throw std::runtime_error("tests/check/verdicts.txt holds no calls");
     return v;
   }();
   return read;

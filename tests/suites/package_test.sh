@@ -12,9 +12,9 @@
 # side. The machine's packages are left as they were: the package
 # itself, installed here or not, and every foreign architecture's; a copy
 # installed here before the test is also shown to stay through a second run.
-# Usage: tests/package_test.sh PACKAGE.deb...
+# Usage: tests/suites/package_test.sh PACKAGE.deb...
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 name=nspr-largefile-check
 native=$(dpkg --print-architecture)
 

@@ -7,10 +7,10 @@
 # between its markers, names every target that is tested as a report of a
 # row, and with the Markdown the matrix of every suite's reports makes
 # (MATRIX), is that Markdown; the FAIL lines it shows for Debian's 64-bit
-# NSPR are tests/verdicts.txt's; doc/porting.md's table of file systems has a row for each
+# NSPR are tests/check/verdicts.txt's; doc/porting.md's table of file systems has a row for each
 # case of the file systems' suite, and no other; and its table of real
 # kernels a row for each row of kernels.txt, and no other.
-# Usage: tests/tables_docs_test.sh SOURCE_DIR [MATRIX]
+# Usage: tests/project/tables_docs_test.sh SOURCE_DIR [MATRIX]
 top=$1 matrix=${2:-}
 targets=$top/scripts/targets
 failed=0
@@ -63,16 +63,16 @@ if [ -n "$matrix" ] && ! diff <(printf '%s\n' "$behaviour") "$matrix" >/dev/null
 fi
 
 # The FAIL lines it shows for Debian's 64-bit NSPR are that column's.
-column=$(grep -v '^#' "$top/tests/verdicts.txt" | head -n 1 | tr '|' '\n' | grep -nx debian_64bit | cut -d: -f1)
-wanted=$(grep -v '^#' "$top/tests/verdicts.txt" | tail -n +2 | cut -d'|' -f"1,$column" | grep -v '|ok$' |
+column=$(grep -v '^#' "$top/tests/check/verdicts.txt" | head -n 1 | tr '|' '\n' | grep -nx debian_64bit | cut -d: -f1)
+wanted=$(grep -v '^#' "$top/tests/check/verdicts.txt" | tail -n +2 | cut -d'|' -f"1,$column" | grep -v '|ok$' |
   sed 's/^\([^|]*\)|\(.*\)/    FAIL \1: \2/')
 shown=$(awk '/^## What a failure means/,/^## Why a run fell short/' "$top/README.md" | grep '^    FAIL ')
-[ "$wanted" = "$shown" ] || { echo "the README's FAIL lines of Debian's 64-bit NSPR are not tests/verdicts.txt's"; failed=1; }
+[ "$wanted" = "$shown" ] || { echo "the README's FAIL lines of Debian's 64-bit NSPR are not tests/check/verdicts.txt's"; failed=1; }
 
-cases=$(sed -n "/^cases=\$(cat <<'CASES'\$/,/^CASES\$/p" "$top/tests/filesystems_test.sh" |
+cases=$(sed -n "/^cases=\$(cat <<'CASES'\$/,/^CASES\$/p" "$top/tests/suites/filesystems_test.sh" |
   sed '1d;$d' | cut -d'|' -f1)
 rows=$(sed -n '/^| file system | how |/,/^$/p' "$top/doc/porting.md" | tail -n +3 | sed -n 's/^| \([^|]*\) |.*/\1/p')
-differ "doc/porting.md's table of file systems" "$cases" "$rows" tests/filesystems_test.sh
+differ "doc/porting.md's table of file systems" "$cases" "$rows" tests/suites/filesystems_test.sh
 
 kernels=$("$top/scripts/kernels" rows kernel)
 kernel_rows=$(sed -n '/^| kernel | machine |/,/^$/p' "$top/doc/porting.md" | tail -n +3 |

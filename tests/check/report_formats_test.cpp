@@ -161,7 +161,7 @@ TEST_F(CheckRun, VerdictInJsonValidatesAgainstItsSchema) {
     remove_own_files();
     const program_result r = run_in_format(run, "json", dir, path);
     auto s = read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
-                       "/../doc/report.schema.json",
+                       "/../../doc/report.schema.json",
                        r.out);
     EXPECT_EQ(s["exit"], "0") << r.out;
     EXPECT_EQ(s["valid"], "1");
@@ -193,7 +193,7 @@ TEST_F(CheckRun, ReportsSayWhereTheyRan) {
   options.args = {"--quick", "--format=json"};
   const program_result json = run_program(dir, options);
   auto p = read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
-                     "/../doc/report.schema.json",
+                     "/../../doc/report.schema.json",
                      json.out);
   ASSERT_EQ(p["valid"], "1") << json.out;
   EXPECT_EQ(p["build"], build_triplet());
@@ -244,7 +244,7 @@ TEST_F(CheckRun, FileSystemOutsideTheMountTableIsNamedByStatfs) {
   options.args = {"--quick", "--format=json"};
   const auto summary = [&] {
     return read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
-                     "/../doc/report.schema.json",
+                     "/../../doc/report.schema.json",
                      run_program(dir, options).out);
   };
   const std::string listed = summary()["file_system"];
@@ -282,7 +282,7 @@ three_forms run_in_every_format(const std::string& dir, run_options options) {
   const program_result json = run_program(dir, options);
   f.json_status = json.status;
   f.json = read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
-                     "/../doc/report.schema.json",
+                     "/../../doc/report.schema.json",
                      json.out);
   return f;
 }
@@ -465,7 +465,7 @@ TEST_F(CheckRun, OutOfMemoryAnywhereEndsEveryFormatWhole) {
         EXPECT_TRUE(last == "1..6\n" || last.rfind("Bail out! ", 0) == 0) << r.out;
       } else {
         EXPECT_EQ(read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
-                            "/../doc/report.schema.json",
+                            "/../../doc/report.schema.json",
                             r.out)["valid"],
                   "1")
             << r.out;

@@ -11,9 +11,9 @@
 # console showed; so does this script's own check of that rule.
 # Each run's report of --quick --all on ext4 is kept in REPORTS, for the
 # matrix.
-# Usage: tests/kernel_test.sh KERNEL HOST_BUILD REPORTS
+# Usage: tests/suites/kernel_test.sh KERNEL HOST_BUILD REPORTS
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 kernel=$1
 host_build=$(cd "$2" && pwd)
 mkdir -p "$3" && reports=$(cd "$3" && pwd) || exit 1
@@ -84,7 +84,7 @@ stage_initramfs() {
   rm -rf "$stage"
   cp -a "$guest/root" "$stage"
   cp -a "$guest/modules" "$stage/modules"
-  cp "$top/tests/kernel_guest_init" "$stage/init"
+  cp "$top/tests/guest/kernel_guest_init" "$stage/init"
   mkdir -p "$stage/proc" "$stage/sys"
   for r in "${runs[@]}"; do
     folder=${r%%=*}
@@ -210,8 +210,8 @@ seed_shares() {
     esac
   done
   [ -s "$work/stage/shares" ] || return 0
-  "$top/tests/samba_conf" "$work/seed" 445 "${smb_shares[@]}" &&
-    cp "$top/tests/kernel_guest_serve" "$work/seed/serve"
+  "$top/tests/suites/samba_conf" "$work/seed" 445 "${smb_shares[@]}" &&
+    cp "$top/tests/guest/kernel_guest_serve" "$work/seed/serve"
 }
 unpack_server_root() {
   local root
@@ -355,7 +355,7 @@ check_results() {
 started=$SECONDS
 stage_initramfs && make_disks || exit 1
 write_plan >"$work/stage/plan"
-"$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
+"$top/tests/guest/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
 if boot_guest; then
   echo "the guest ran $(wc -l <"$work/stage/plan") cases in $((SECONDS - started)) s," \
     "with pages of $(cat "$work/results/page_size" 2>/dev/null || echo "an unknown size")"
@@ -368,7 +368,7 @@ fi
 # qemu's status says.
 rm -f "$work/stage/shares" "$work/stage/short"
 echo "${runs[0]%%=*}/ext4/version ${runs[0]%%=*} /fs/ext4/tmp/ --version" >"$work/stage/plan"
-"$top/tests/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
+"$top/tests/guest/newc_archive.py" "$work/stage" "$work/initrd" || exit 1
 if boot_guest stop_early=1 >/dev/null; then
   fail "a guest that stopped before its end mark passed"
 else

@@ -8,9 +8,9 @@
 # Chromium renders it, a row for every report and the cells of a known FAIL
 # and a known not judged; its screenshot at 1280 pixels wide is kept as
 # build/matrix.png.
-# Usage: tests/project_matrix_test.sh HOST_BUILD REPORTS
+# Usage: tests/suites/project_matrix_test.sh HOST_BUILD REPORTS
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd) reports=$2
 matrix=$build/nspr-largefile-matrix
 failed=0
@@ -22,7 +22,7 @@ fail() { echo "FAIL $*"; failed=1; }
   COLUMNS=100 "$matrix" "$reports" >"$build/matrix.txt" || exit 1
 echo "ok   the matrix of $(ls "$reports" | wc -l) reports: $build/matrix.html"
 
-bash "$top/tests/tables_docs_test.sh" "$top" "$build/matrix.md" || failed=1
+bash "$top/tests/project/tables_docs_test.sh" "$top" "$build/matrix.md" || failed=1
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT

@@ -2,7 +2,7 @@
 #define NSPR_LARGEFILE_CHECK_TESTS_VERDICT_TABLE_H
 
 // What --all must say of each build's NSPR, as measured: one column per kind
-// of NSPR (tests/verdicts.txt), and the builds held to each.
+// of NSPR (tests/check/verdicts.txt), and the builds held to each.
 
 #include <string>
 

@@ -2,7 +2,7 @@
 # The release archives' glibc programs on Debian's own systems, old and new:
 # each runs in each minimal Debian root of its architecture that its glibc
 # floor allows, against the root's own NSPR, and its lines are held to the
-# verdict table (tests/recorded_run_test.cpp) for that NSPR. The program
+# verdict table (tests/check/recorded_run_test.cpp) for that NSPR. The program
 # runs inside amd64 and i386 roots (scripts/in-root); the others' libraries
 # serve qemu-user. The runs: --version, which must name the root's NSPR,
 # --quick, --quick --all, and one run on a complete test file in the oldest
@@ -11,9 +11,9 @@
 # older inputs is remade, and that `make deb` works in a fresh Debian 12
 # root.
 # Each root's report of --quick --all is kept in REPORTS, for the matrix.
-# Usage: tests/roots_test.sh HOST_BUILD REPORTS   (HOST_BUILD: the native build)
+# Usage: tests/suites/roots_test.sh HOST_BUILD REPORTS   (HOST_BUILD: the native build)
 set -uo pipefail
-cd "$(dirname "$0")/.." || exit 1
+cd "$(dirname "$0")/../.." || exit 1
 host_build=$(cd "$1" && pwd)
 mkdir -p "$2" && reports=$(cd "$2" && pwd) || exit 1
 

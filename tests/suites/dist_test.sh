@@ -6,9 +6,9 @@
 # notice, status 0. No Linux program carries a run path, and none of the
 # glibc programs needs a glibc symbol newer than its archive's minimum. Every
 # program is stripped, and its debug archive holds what it was stripped of.
-# Usage: tests/dist_test.sh
+# Usage: tests/suites/dist_test.sh
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 scripts/install-deps unzip binutils || exit 1
 version=$(sed -n 's/^project(.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-dist.XXXXXX")
@@ -49,7 +49,7 @@ runner() {
 # The program's last lines, naming the test file $1.
 notice() {
   local text
-  text=$(<tests/deletion_notice.txt)
+  text=$(<tests/check/deletion_notice.txt)
   printf '%s%s%s\n' "${text%%@PATH@*}" "$1" "${text#*@PATH@}"
 }
 
