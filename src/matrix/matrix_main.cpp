@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console.h"
+#include "line_text.h"
 #include "matrix.h"
 #include "matrix_reports.h"
 #include "matrix_writers.h"
@@ -95,7 +96,11 @@ bool take_facts(const std::string& list, matrix_options* options) {
   return true;
 }
 
-void say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", matrix_name, line.c_str()); }
+// Every line on standard error is one line, whatever a report or a path
+// holds.
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", matrix_name, one_line(line).c_str());
+}
 
 int usage_error(const std::string& what) {
   say(what);

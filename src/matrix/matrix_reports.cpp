@@ -7,6 +7,8 @@
 #include <set>
 
 #include "json_schema.h"
+#include "json_text.h"
+#include "line_text.h"
 #include "program.h"
 #include "report_schema.h"
 
@@ -17,19 +19,30 @@ namespace {
 
 const int known_format_version = 1;
 
+// The schema built in, read once; its refusal where the validator cannot
+// apply all of it, which then refuses every report.
+const json& report_schema(std::string* refusal) {
+  static const json schema = json::parse(report_schema_text, nullptr, false);
+  static const std::string why = schema.is_discarded() ? "is no JSON" : schema_refusal(schema);
+  *refusal = why;
+  return schema;
+}
+
 // Why the document is no report this matrix can read; "" when it is one.
 std::string refusal_of(const json& document) {
-  if (document.is_discarded())
-    return "is not JSON, or is cut short";
-  if (!document.is_object() || !document.contains("program") ||
-      !document["program"].is_object() || document["program"].value("name", "") != program_name)
+  const auto program = document.is_object() ? document.find("program") : document.end();
+  const bool ours = program != document.end() && program->is_object() &&
+                    program->contains("name") && (*program)["name"] == program_name;
+  if (!ours)
     return std::string("is not a report of ") + program_name;
-  if (document.value("format_version", json()) != known_format_version)
-    return "has format_version " + document.value("format_version", json()).dump() +
-           ", which this matrix does not know: it reads " +
+  const json version = document.value("format_version", json());
+  if (version != known_format_version)
+    return "has format_version " + version.dump() + ", which this matrix does not know: it reads " +
            std::to_string(known_format_version);
-  static const json schema = json::parse(report_schema_text);
   std::string why;
+  const json& schema = report_schema(&why);
+  if (!why.empty())
+    return "cannot be checked: the report's schema built into this matrix " + why;
   if (!schema_accepts(schema, document, &why))
     return "is refused by the report's schema, " + why;
   return "";
@@ -42,9 +55,10 @@ bool read_one(const fs::path& path, std::vector<read_report>* reports, std::stri
     *error = path.string() + ": could not be read";
     return false;
   }
-  read_report report{path.stem().string(), json::parse(text, nullptr, false)};
-  const std::string refusal = refusal_of(report.document);
-  if (!refusal.empty()) {
+  read_report report{one_line(path.stem().string()), json()};
+  std::string refusal;
+  if (!read_json(text, &report.document, &refusal) ||
+      !(refusal = refusal_of(report.document)).empty()) {
     *error = path.string() + ": " + refusal;
     return false;
   }
@@ -79,7 +93,7 @@ void name_apart(std::vector<read_report>* reports, const std::vector<fs::path>& 
     names.insert(r.name);
   for (std::size_t i = 0; i < reports->size(); ++i)
     if (names.count((*reports)[i].name) > 1)
-      (*reports)[i].name = files[i].string();
+      (*reports)[i].name = one_line(files[i].string());
 }
 
 }  // namespace

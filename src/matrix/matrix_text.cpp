@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "matrix_writers.h"
@@ -24,30 +25,40 @@ std::string padded(const std::string& text, std::size_t width, bool right = fals
 }
 
 // text folded at spaces into lines of at most width, each after indent; a
-// word longer than a line (a long path) is cut where the line ends.
+// word longer than a line (a long path) is cut where the line ends. Each
+// byte of text is looked at once.
 std::string folded(const std::string& text, std::size_t indent, std::size_t width) {
   const std::size_t room = width > indent + 10 ? width - indent : 10;
+  const std::string margin(indent, ' ');
   std::string out, line;
   std::size_t at = 0;
   while (at <= text.size()) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
-    std::string word = text.substr(at, end - at);
+    std::size_t from = at, left = end - at;  // what of the word is still to place
     for (;;) {
-      if (!line.empty() && line.size() + 1 + word.size() > room) {
-        out += std::string(indent, ' ') + line + "\n";
+      if (!line.empty() && line.size() + 1 + left > room) {
+        out += margin + line + "\n";
         line.clear();
       }
-      if (word.size() <= room)
+      if (left <= room)
         break;
-      out += std::string(indent, ' ') + word.substr(0, room) + "\n";
-      word.erase(0, room);
+      out.append(margin).append(text, from, room).append("\n");
+      from += room;
+      left -= room;
     }
-    line += (line.empty() ? "" : " ") + word;
+    line += line.empty() ? "" : " ";
+    line.append(text, from, left);
     at = end + 1;
   }
   if (!line.empty())
-    out += std::string(indent, ' ') + line + "\n";
+    out += margin + line + "\n";
   return out;
+}
+
+// head, then the lines of a block folded after an indent of its width, the
+// first of them beside it; a line of its own where the block is empty.
+std::string beside(const std::string& head, const std::string& block) {
+  return head + (block.size() > head.size() ? block.substr(head.size()) : "\n");
 }
 
 std::string grid_word(const matrix_cell& cell) {
@@ -73,7 +84,7 @@ std::string platforms(const matrix& m, const std::vector<platform_fact>& facts,
                 : fact == fact_nspr ? "NSPR " + row.facts[fact]
                                     : row.facts[fact]);
     const std::string block = folded(names, label_width, width) + folded(shown, label_width, width);
-    out += padded(label(m, i), label_width) + block.substr(label_width);
+    out += beside(padded(label(m, i), label_width), block);
   }
   return out;
 }
@@ -104,20 +115,22 @@ std::string checks(const matrix& m, std::size_t width) {
   const std::size_t number_width = std::to_string(m.checks.size()).size() + 2;
   std::string out = "\n";
   for (std::size_t c = 0; c < m.checks.size(); ++c) {
-    out += padded(std::to_string(c + 1), number_width - 2, true) + "  " +
-           folded(m.checks[c], number_width, width).substr(number_width);
+    out += beside(padded(std::to_string(c + 1), number_width - 2, true) + "  ",
+                  folded(m.checks[c], number_width, width));
     std::vector<std::pair<std::string, std::string>> lines;  // line, rows
+    std::map<std::string, std::size_t> line_at;
     for (std::size_t r = 0; r < m.rows.size(); ++r) {
       const matrix_cell& cell = m.rows[r].cells[c];
       if (cell.kind == cell_ok || cell.kind == cell_absent)
         continue;
       const std::string line = cell_line(cell);
-      auto same = std::find_if(lines.begin(), lines.end(),
-                               [&](const auto& l) { return l.first == line; });
-      if (same == lines.end())
+      const auto same = line_at.find(line);
+      if (same == line_at.end()) {
+        line_at.emplace(line, lines.size());
         lines.push_back({line, label(m, r)});
-      else
-        same->second += ", " + label(m, r);
+      } else {
+        lines[same->second].second += ", " + label(m, r);
+      }
     }
     for (const auto& l : lines)
       out += folded(l.second + ": " + l.first, number_width + 2, width);

@@ -361,6 +361,20 @@ TEST_F(CheckRun, UnusableDirectoryIsRefused) {
   EXPECT_EQ(read_bytes(file, 0, 2), "x");
 }
 
+// A name from outside reaches standard error as text: no control character,
+// C1 or bidirectional control that a terminal would obey, and one line.
+TEST_F(CheckRun, NameWithControlsIsShownAsText) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const std::string missing = dir + "/esc\x1b]0;t\x07 c1\xc2\x9b bidi\xe2\x80\xae\xe2\x81\xa6 \xc3\xa9";
+  run_options options;
+  options.args = {missing};
+  const program_result r = run_program(dir, options);
+  EXPECT_EQ(r.err, "Error, cannot use the directory " + dir +
+                       "/esc\\x1B]0;t\\x07 c1\\u009B bidi\\u202E\\u2066 \xc3\xa9: " +
+                       program_strerror(ENOENT) + "\n");
+  EXPECT_EQ(r.status, status_not_judged);
+}
+
 // Windows names a temporary directory whether or not it exists.
 TEST_F(CheckRun, SaysWhenTheTempDirIsGone) {
   if (posix_program())

@@ -33,11 +33,13 @@ def matrix(program, args, columns=None):
 
 def write(directory, name, document):
     path = os.path.join(directory, name + ".json")
-    with open(path, "w") as f:
-        if isinstance(document, str):
+    with open(path, "wb") as f:
+        if isinstance(document, bytes):
             f.write(document)
+        elif isinstance(document, str):
+            f.write(document.encode())
         else:
-            json.dump(document, f)
+            f.write(json.dumps(document).encode())
     return path
 
 
@@ -70,11 +72,28 @@ def damaged_reports(quick):
     version_2 = dict(quick, format_version=2)
     without_result = copy.deepcopy(quick)
     del without_result["checks"][1]["result"]
+    name_a_number = copy.deepcopy(quick)
+    name_a_number["program"]["name"] = 5
+    check_name_a_number = copy.deepcopy(quick)
+    check_name_a_number["checks"][1]["name"] = 5
+    text = json.dumps(quick)
+    bits = '"pointer_bits": %d' % quick["platform"]["pointer_bits"]
     return [
         ("cut", cut, "is not JSON, or is cut short"),
         ("another_programs", other, "is not a report of nspr-largefile-check"),
+        ("name_a_number", name_a_number, "is not a report of nspr-largefile-check"),
         ("version_2", version_2, "has format_version 2, which this matrix does not know"),
         ("no_result", without_result, "is refused by the report's schema, at checks/1: has no result"),
+        ("check_name_a_number", check_name_a_number,
+         "is refused by the report's schema, at checks/1/name: is an integer, not a string"),
+        ("nan", text.replace(bits, '"pointer_bits": NaN'),
+         "holds NaN or Infinity, which JSON has no number for, at platform/pointer_bits"),
+        ("overflow", text.replace(bits, '"pointer_bits": 1e400'),
+         "holds a number that no double can hold, at platform/pointer_bits"),
+        ("bad_utf8", text.replace('"file_system": "', '"file_system": "\\u00e9').encode()
+         .replace(b"\\u00e9", b"\xc3"), "is not valid UTF-8 at byte"),
+        ("duplicate_key", text.replace(bits, bits + ", " + bits),
+         'has the key "pointer_bits" twice, at platform'),
     ]
 
 
@@ -173,6 +192,48 @@ def check_html(matrix_program, directory, faults):
     faults.expect('class="fail" title="PR_' in page, "html: a FAIL cell with its line")
 
 
+# What reaches no form raw: C0 but the line breaks each form writes itself,
+# DEL, C1 and the bidirectional controls.
+RAW = re.compile("[\x00-\x08\x0b-\x1f\x7f\x80-\x9f\u202a-\u202e\u2066-\u2069]")
+HOSTILE = "ext4\x1b[2J\x1b]0;pwned\x07\r\nFAKE\u202e\u0085\x00|"
+
+
+def check_hostile(matrix_program, reports, work, faults):
+    """Control characters in every kind of field, and a field of 16 MB."""
+    hostile = copy.deepcopy(reports["calls"])
+    hostile["file_system"] = HOSTILE
+    hostile["nspr"]["library"] = HOSTILE
+    hostile["platform"]["kernel"]["release"] = HOSTILE
+    failed = next(c for c in hostile["checks"] if c["result"] == "failed")
+    failed["got"] = HOSTILE
+    hostile["checks"][0]["name"] += HOSTILE
+    huge = copy.deepcopy(reports["quick"])
+    huge["file_system"] = "x" * (16 << 20)
+    directory = os.path.join(work, "hostile")
+    os.mkdir(directory)
+    write(directory, "hostile\x1b]0;name", hostile)
+    write(directory, "quick", reports["quick"])
+    huge_path = write(work, "huge", huge)
+    for form in ("text", "markdown", "html"):
+        run = matrix(matrix_program, ["--format=" + form, directory])
+        out = run.stdout.decode()
+        faults.expect(run.returncode == 0, "hostile %s: status %d" % (form, run.returncode))
+        faults.expect(not RAW.search(out), "hostile %s: raw %r" %
+                      (form, RAW.search(out).group() if RAW.search(out) else ""))
+        # (Markdown's own escapes of its markup taken away.)
+        shown = re.sub(r"\\([\\|*`<>\[\]_])", r"\1", out) if form == "markdown" else out
+        faults.expect("\\x1B[2J\\x1B]0;pwned\\x07\\r\\nFAKE\\u202E\\u0085\\x00" in shown,
+                      "hostile %s: the escapes are not shown" % form)
+        if form == "markdown":
+            rows = [line for line in out.splitlines() if line.startswith("|")]
+            faults.expect(len(rows) == len(out.splitlines()) == 4,
+                          "hostile markdown: %d lines, %d rows" % (len(out.splitlines()), len(rows)))
+        run = matrix(matrix_program, ["--format=" + form, huge_path], 80)
+        faults.expect(run.returncode == 0 and run.stdout.count(b"x") >= 16 << 20,
+                      "16 MB field, %s: status %d, %d of it shown" %
+                      (form, run.returncode, run.stdout.count(b"x")))
+
+
 def main(program, matrix_program):
     faults = Faults()
     with tempfile.TemporaryDirectory() as work:
@@ -184,6 +245,7 @@ def main(program, matrix_program):
         directory = check_rows(matrix_program, reports, work, faults)
         check_html(matrix_program, directory, faults)
         check_text(matrix_program, directory, reports["quick"], faults)
+        check_hostile(matrix_program, reports, work, faults)
     for fault in faults.list:
         print(fault)
     print("%d faults" % len(faults.list))
