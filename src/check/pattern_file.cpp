@@ -62,13 +62,13 @@ preparation not_prepared(const std::string& why) {
 // The errno of a failed stream call; some C libraries leave it unset.
 int stream_error() { return errno ? errno : EIO; }
 
-// Why the file system cannot take `needed` more bytes; empty when it can, or
-// when its free space cannot be told.
 // The directory the file at path is in, ending in its separator.
 std::string dir_of(const std::string& path) {
   return path.substr(0, path.find_last_of("/\\") + 1);
 }
 
+// Why the file system cannot take `needed` more bytes; empty when it can, or
+// when its free space cannot be told.
 std::string room_shortfall(const std::string& path, std::uint64_t needed) {
   const std::string dir = dir_of(path);
   const std::string read_only = read_only_reason(dir);

@@ -86,7 +86,7 @@ void end_progress_with(progress* p, std::uint64_t at, const std::string& stopped
     draw(p, !stopped.empty() ? stopped : wrote_line(at - p->from, seconds_since(p->started)),
          "\n");
   else if (!stopped.empty())
-    report_writing_line(stopped);
+    report_note(stopped);
 }
 
 void end_progress(progress* p, std::uint64_t at, const std::string& why) {
@@ -95,7 +95,7 @@ void end_progress(progress* p, std::uint64_t at, const std::string& why) {
 
 void show_waiting(bool shown, const std::string& path) {
   if (shown)
-    report_writing_line("Waiting for the process that holds the lock on " + path +
+    report_note("Waiting for the process that holds the lock on " + path +
                         " to finish writing it");
 }
 

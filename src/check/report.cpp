@@ -106,8 +106,6 @@ int report_cannot_start(const std::string& why) {
   return status_not_judged;
 }
 
-void report_writing_line(const std::string& line) { say(line); }
-
 void begin_report(run_record* run, report_format format) {
   chosen = writers[format];
   chosen->begin(*run);

@@ -33,13 +33,11 @@ void report_not_judged(run_record* run, const std::string& why);
 void note_not_judged(run_record* run, const std::string& why);
 
 // A line on standard error that is no reason of the record's: an error
-// that changes no verdict, after "Error, ", or a note on what was done.
+// that changes no verdict, after "Error, ", or a note said as it comes, on
+// what was done (a scratch directory removed), how a writing that no
+// terminal showed stopped, or that the run waits for another's lock.
 void report_error(const std::string& line);
 void report_note(const std::string& line);
-
-// A line of the writing's, said as it comes: how a writing that no terminal
-// showed stopped, or that the run waits for another's lock.
-void report_writing_line(const std::string& line);
 
 // Ends the report with the run's status and verdict, says when standard
 // output was lost, and on a terminal ends with the verdict's line. Returns
