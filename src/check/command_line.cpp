@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "option_value.h"
 #include "program.h"
 
 namespace {
@@ -35,7 +36,7 @@ const char usage[] =
     "      --quick    run the probes on a sparse scratch file instead of the\n"
     "                 test file: nothing is left, and no 5 GiB are written, so\n"
     "                 it does not show that the file system holds 5 GiB\n"
-    "      --format=FORMAT\n"
+    "      --format=FORMAT, --format FORMAT\n"
     "                 how standard output shows the results: text (the\n"
     "                 default), tap (TAP version 13, for test harnesses) or\n"
     "                 json (one document, for scripts)\n"
@@ -75,19 +76,13 @@ bool take_run_option(const char* arg, check_options* options) {
   return false;
 }
 
-const char format_option[] = "--format=";
-
-bool is_format(const char* arg) {
-  return std::strncmp(arg, format_option, sizeof format_option - 1) == 0;
-}
-
-// The format that arg names after "--format="; false when it names none.
-bool take_format(const char* arg, report_format* format) {
+// The format that name names; false when it names none.
+bool take_format(const char* name, report_format* format) {
   const std::pair<const char*, report_format> names[] = {
       {"text", format_text}, {"tap", format_tap}, {"json", format_json}};
-  for (const auto& name : names)
-    if (std::strcmp(arg + sizeof format_option - 1, name.first) == 0) {
-      *format = name.second;
+  for (const auto& known : names)
+    if (std::strcmp(name, known.first) == 0) {
+      *format = known.second;
       return true;
     }
   return false;
@@ -106,18 +101,18 @@ arguments_ask read_arguments(int argc, char** argv, check_options* options) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool option = !options_ended && arg[0] == '-' && arg[1] != '\0';
+    bool missing = false;
+    const char* format = option ? option_value("--format", argc, argv, &i, &missing) : nullptr;
     if (option && std::strcmp(arg, "--") == 0) {
       options_ended = true;
     } else if (option && take_run_option(arg, options)) {
       continue;
-    } else if (option && is_format(arg)) {
-      if (!take_format(arg, &options->format))
-        return refuse("unknown format '" + std::string(arg + sizeof format_option - 1) +
-                      "' (text, tap or json)");
+    } else if (missing) {
+      return refuse("option '--format' needs a FORMAT (text, tap or json)");
+    } else if (format) {
+      if (!take_format(format, &options->format))
+        return refuse("unknown format '" + std::string(format) + "' (text, tap or json)");
       format_given = true;
-    } else if (option && std::strcmp(arg, "--format") == 0) {
-      const std::string value = i + 1 < argc ? argv[i + 1] : "FORMAT";
-      return refuse("write the format after an '=': --format=" + value);
     } else if (option && (is_help(arg) || is_version(arg))) {
       help = help || is_help(arg);
       answer = true;

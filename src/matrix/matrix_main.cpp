@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "line_text.h"
+#include "option_value.h"
 #include "matrix.h"
 #include "matrix_reports.h"
 #include "matrix_writers.h"
@@ -36,11 +37,11 @@ const char usage_text[] =
     "  REPORT         a report, or a directory of them: each .json file in it\n"
     "\n"
     "Options:\n"
-    "      --format=FORMAT\n"
+    "      --format=FORMAT, --format FORMAT\n"
     "                 text (the default: fits the terminal, or COLUMNS),\n"
     "                 markdown (one table) or html (one page that needs\n"
     "                 nothing else)\n"
-    "      --platform=FACTS\n"
+    "      --platform=FACTS, --platform FACTS\n"
     "                 the facts of each platform shown, comma-separated, from\n"
     "                 build, c_library, kernel, file_system, nspr and library\n"
     "                 (default: all of them); the rows are the platforms all\n"
@@ -64,10 +65,6 @@ struct matrix_options {
   std::vector<platform_fact> facts;
   std::vector<std::string> reports;
 };
-
-bool starts_with(const char* arg, const char* start) {
-  return std::strncmp(arg, start, std::strlen(start)) == 0;
-}
 
 bool take_format(const char* name, matrix_options* options) {
   const char* names[] = {"text", "markdown", "html"};
@@ -131,7 +128,13 @@ int read_arguments(int argc, char** argv, matrix_options* options, bool* done) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (options_end || arg[0] != '-' || arg[1] == '\0') {
+    const bool option = !options_end && arg[0] == '-' && arg[1] != '\0';
+    bool missing = false;
+    const char* format = option ? option_value("--format", argc, argv, &i, &missing) : nullptr;
+    const char* facts =
+        option && !format && !missing ? option_value("--platform", argc, argv, &i, &missing)
+                                      : nullptr;
+    if (!option) {
       options->reports.push_back(arg);
     } else if (std::strcmp(arg, "--") == 0) {
       options_end = true;
@@ -143,13 +146,15 @@ int read_arguments(int argc, char** argv, matrix_options* options, bool* done) {
       return written(std::string(matrix_name) + " " + PROGRAM_VERSION + "\n")
                  ? status_written
                  : status_output_lost;
-    } else if (starts_with(arg, "--format=")) {
-      if (!take_format(arg + 9, options))
-        return usage_error(std::string("unknown format '") + (arg + 9) +
+    } else if (missing) {
+      return usage_error(std::string("option '") + arg + "' needs a value");
+    } else if (format) {
+      if (!take_format(format, options))
+        return usage_error(std::string("unknown format '") + format +
                            "': give text, markdown or html");
-    } else if (starts_with(arg, "--platform=")) {
-      if (!take_facts(arg + 11, options))
-        return usage_error(std::string("unknown facts in '") + (arg + 11) +
+    } else if (facts) {
+      if (!take_facts(facts, options))
+        return usage_error(std::string("unknown facts in '") + facts +
                            "': give some of build, c_library, kernel, file_system, nspr, "
                            "library");
     } else {

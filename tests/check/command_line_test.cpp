@@ -80,10 +80,35 @@ INSTANTIATE_TEST_SUITE_P(
         arguments_case{"unknown_format", {"--format=xml"}, 2, "",
                        "unknown format 'xml' (text, tap or json)"},
         arguments_case{"empty_format", {"--quick", "--format="}, 2, "",
-                       "unknown format '' (text, tap or json)"}),
+                       "unknown format '' (text, tap or json)"},
+        arguments_case{"format_as_the_next_word", {"--format", "xml"}, 2, "",
+                       "unknown format 'xml' (text, tap or json)"},
+        arguments_case{"format_takes_the_next_word_whatever_it_is", {"--format", "--"}, 2, "",
+                       "unknown format '--' (text, tap or json)"},
+        arguments_case{"format_with_nothing_after_it", {"--quick", "--format"}, 2, "",
+                       "option '--format' needs a FORMAT (text, tap or json)"},
+        arguments_case{"version_with_a_format_as_the_next_word", {"--version", "--format", "tap"},
+                       2, "", "--help and --version take no other option"}),
     [](const ::testing::TestParamInfo<arguments_case>& info) {
       return std::string(info.param.name);
     });
+
+// A value as the next word gives the report that it gives after an '=', in
+// every form.
+TEST_F(CheckRun, FormatTakesItsValueEitherWay) {
+  const std::pair<const char*, const char*> forms[] = {
+      {"text", ""}, {"tap", "TAP version 13\n"}, {"json", "{"}};
+  for (const auto& form : forms) {
+    run_options joined, apart;
+    joined.args = {"--quick", std::string("--format=") + form.first};
+    apart.args = {"--quick", "--format", form.first};
+    const program_result a = run_program(dir, joined), b = run_program(dir, apart);
+    EXPECT_EQ(b.status, a.status) << form.first;
+    EXPECT_EQ(b.out.rfind(form.second, 0), 0u) << form.first << ": " << b.out;
+    EXPECT_EQ(b.out.size() > 0, a.out.size() > 0) << form.first;
+    EXPECT_EQ(b.err, a.err) << form.first;
+  }
+}
 
 std::string base_name(const std::string& path) {
   return path.substr(path.find_last_of("/\\") + 1);

@@ -112,6 +112,8 @@ def check_damaged(matrix_program, quick, work, faults):
                           err.count("\n") == 1, "%s: said %r" % (name, err))
     for args, line in (([os.path.join(work, "missing.json")], "missing.json: "),
                        ([work + "/cut", "--format=pdf"], "unknown format 'pdf'"),
+                       ([work + "/cut", "--format", "pdf"], "unknown format 'pdf'"),
+                       ([work + "/cut", "--platform"], "option '--platform' needs a value"),
                        ([], "no REPORT given")):
         run = matrix(matrix_program, args)
         faults.expect(run.returncode == 2 and line in run.stderr.decode() and not run.stdout,
@@ -133,6 +135,10 @@ def check_rows(matrix_program, reports, work, faults):
     write(directory, "e_mips", other_platform(calls, "mipsel-linux-gnu", "6.1.0-mips"))
     run = matrix(matrix_program, ["--format=markdown", directory])
     faults.expect(run.returncode == 0, "markdown: status %d: %r" % (run.returncode, run.stderr))
+    apart = matrix(matrix_program, ["--format", "markdown", "--platform", "build,kernel", directory])
+    joined = matrix(matrix_program, ["--format=markdown", "--platform=build,kernel", directory])
+    faults.expect(apart.returncode == 0 and apart.stdout == joined.stdout,
+                  "--format markdown --platform build,kernel is not their forms with '='")
     rows = markdown_rows(run.stdout.decode())
     heading, body = rows[0], rows[1:]
     names = [c["name"] for c in calls["checks"]]
