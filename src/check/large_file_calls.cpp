@@ -27,35 +27,36 @@ const PRInt64 small_size = 12345;
 const char written_bytes[] = "written by NSPR!";
 
 // How a call went: passed; failed on NSPR, with what happened; or not
-// judged, with why (a write the disk had no room for, a system limit).
+// judged, with why (a write the disk had no room for, a system's refusal,
+// one of the program's own calls that failed).
 struct call_outcome {
   check_result result;
-  std::string what;        // a failure's words, or why it was not judged
+  std::string what;        // a failure's words
+  cause_record why;        // why it was not judged
   std::string nspr_error;  // NSPR's name for its error, where it gave one
 };
 
-call_outcome passed() { return {check_passed, "", ""}; }
-call_outcome failed(const std::string& what) { return {check_failed, what, ""}; }
-call_outcome unjudged(const std::string& why) { return {check_not_judged, why, ""}; }
+call_outcome passed() { return {check_passed, "", {}, ""}; }
+call_outcome failed(const std::string& what) { return {check_failed, what, {}, ""}; }
+call_outcome unjudged(const cause_record& why) { return {check_not_judged, "", why, ""}; }
 
-// NSPR's refusal of the call: a failure, unless the system had no descriptor
-// or no memory left for it, or refused it for a cause of its own (as the
-// probes' open is judged) where nothing showed that it would serve.
-call_outcome refused(const std::string& call = "", bool system_served = false) {
+// NSPR's refusal of the call, by the rule of blame: NSPR's own, or the
+// system's, which judges nothing.
+call_outcome refused(const std::string& call = "") {
   const std::string name = nspr_error_name();
-  const bool limit = nspr_error_is_a_system_limit();
-  if (!limit && (system_served || !nspr_error_is_the_systems()))
-    return {check_failed, call + "refused (" + name + ")", name};
-  const std::string system = nspr_system_error();
-  return {check_not_judged,
-          call + (limit ? "refused for a limit of the system's (" : "refused by the system (") +
-              name + ")" + (system.empty() ? "" : ": " + system),
-          name};
+  if (!nspr_refusal_is_the_systems())
+    return {check_failed, call + "refused (" + name + ")", {}, name};
+  return {check_not_judged, "", {call + nspr_system_refusal(), nspr_system_error()}, name};
 }
 
-call_outcome not_placed() {
-  return unjudged("the position could not be put in place: " + os_error_text(last_os_error()));
+// One of the program's own calls on the scratch file failed: the check
+// judges nothing, and its line names the call.
+cause_record own_call_failed(const char* call) {
+  return {std::string("the program's own ") + call + " of the scratch file failed",
+          os_error_text(last_os_error())};
 }
+
+call_outcome not_placed() { return unjudged(own_call_failed(own_seek_call)); }
 
 // A failure where what happened is told, else a pass.
 call_outcome failed_if(const std::string& what) {
@@ -78,10 +79,7 @@ bool proof_bytes(const scratch_file& s, PRInt64 offset, std::size_t n, std::vect
 }
 
 // A check whose proof cannot be read judges nothing.
-call_outcome unproven(PRInt64 offset) {
-  return unjudged("the file's own bytes at " + hex_text(offset) +
-                  " could not be read without NSPR: " + os_error_text(last_os_error()));
-}
+call_outcome unproven() { return unjudged(own_call_failed(own_read_call)); }
 
 // The file's own position under fd; -1 when it cannot be told.
 PRInt64 position_of(PRFileDesc* fd) {
@@ -100,19 +98,20 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
   if (answer == -1)
     return refused();
   const PRInt64 position = position_of(fd);
+  if (position == -1)
+    return unjudged(own_call_failed(own_seek_call));
   if (position != at)
     return failed("landed at " + hex_text(position) +
                   (answer == at ? ", though it answered " + hex_text(answer) : ""));
   if (answer != at)
     return failed("answered " + hex_text(answer));
-  const std::vector<char> held = file_bytes(s, at, 1);
-  if (held.size() != 1)
-    return unjudged("the byte there could not be read without NSPR: " +
-                    os_error_text(last_os_error()));
+  std::vector<char> held;
+  if (!proof_bytes(s, at, 1, &held))
+    return unproven();
   unsigned char byte = 0;
   const PRInt32 got = PR_Read(fd, &byte, 1);
   if (got < 0)
-    return refused("PR_Read there ", true);
+    return refused("PR_Read there ");
   if (got == 0)
     return failed("read nothing there, where the file holds " +
                   hex_text(static_cast<unsigned char>(held[0])));
@@ -128,7 +127,7 @@ call_outcome mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
   const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
   std::vector<char> held;
   if (!proof_bytes(s, at, length, &held))
-    return unproven(at);
+    return unproven();
   void* mapped = PR_MemMap(map, at, length);
   if (!mapped)
     return refused();
@@ -184,6 +183,8 @@ call_outcome available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
   if (available != expected)
     return failed("got " + hex_text(available) + ", not " + hex_text(expected));
   const PRInt64 position = position_of(fd);
+  if (position == -1)
+    return unjudged(own_call_failed(own_seek_call));
   return failed_if(position == at ? "" : "left the position at " + hex_text(position));
 }
 
@@ -216,17 +217,15 @@ call_outcome write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at)
   const PRInt64 lower = cut_to_32_bits(at);
   std::vector<char> lower_before, lower_after, there;
   if (!proof_bytes(s, lower, n, &lower_before))
-    return unproven(lower);
+    return unproven();
   if (!put_position(fd, at))
     return not_placed();
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
     return PR_GetError() == PR_NO_DEVICE_SPACE_ERROR
-               ? unjudged("no room to write (PR_NO_DEVICE_SPACE_ERROR)")
+               ? unjudged({"no room to write (PR_NO_DEVICE_SPACE_ERROR)", ""})
                : refused();
-  if (!proof_bytes(s, at, n, &there))
-    return unproven(at);
-  if (!proof_bytes(s, lower, n, &lower_after))
-    return unproven(lower);
+  if (!proof_bytes(s, at, n, &there) || !proof_bytes(s, lower, n, &lower_after))
+    return unproven();
   const auto holds_them = [&](const std::vector<char>& bytes) {
     return std::memcmp(bytes.data(), written_bytes, n) == 0;
   };
@@ -254,8 +253,11 @@ call_outcome file_info64(const scratch_file& s, PRFileDesc*, PRInt64 size) {
   return size_verdict(status, info.size, size);
 }
 
-// A 32-bit call on a file past 4 GiB must refuse, or be exact.
+// A 32-bit call on a file past 4 GiB must be exact, or refuse for its size;
+// a refusal of the system's judges nothing.
 call_outcome exact_or_refused(PRInt64 got, PRInt64 size) {
+  if (got == -1 && nspr_refusal_is_the_systems())
+    return refused();
   return failed_if(got == -1 || got == size ? "" : "got " + hex_text(got));
 }
 
@@ -315,25 +317,26 @@ const call_row call_table[] = {
     {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
 };
 
-// Anyone who could write the scratch's directory (the user, root) could
-// have put another file at its name: every open is proven to be the file.
-bool is_the_scratch(const scratch_file& s, PRFileDesc* fd) {
-  file_id made;
-  return id_of_handle(s.handle, &made) &&
-         handle_is_file(PR_FileDesc2NativeHandle(fd), made);
-}
-
 call_outcome run_call_check(const scratch_file& s, const call_row& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
-    return unjudged("the scratch file could not be made " + hex_text(c.length) +
-                    " bytes long: " + os_error_text(last_os_error()));
+    return unjudged({"the scratch file could not be made " + hex_text(c.length) + " bytes long",
+                     os_error_text(last_os_error())});
   if (c.open_flags == no_descriptor)
     return c.run(s, nullptr, c.at);
   PRFileDesc* fd = PR_Open(s.path.c_str(), c.open_flags, 0);
   if (!fd)
     return refused("PR_Open ");
+  // Anyone who could write the scratch's directory (the user, root) could
+  // have put another file at its name: every open is proven to be the file.
+  file_id made, opened;
+  const bool told = id_of_handle(s.handle, &made) &&
+                    id_of_handle(PR_FileDesc2NativeHandle(fd), &opened);
   const call_outcome outcome =
-      is_the_scratch(s, fd) ? c.run(s, fd, c.at) : unjudged("PR_Open opened another file");
+      !told ? unjudged({std::string("could not tell whether PR_Open opened the scratch file: "
+                                    "the program's own ") + own_identity_call + " failed",
+                        os_error_text(last_os_error())})
+      : opened == made ? c.run(s, fd, c.at)
+                       : unjudged({"PR_Open opened another file", ""});
   PR_Close(fd);
   return outcome;
 }
@@ -357,7 +360,8 @@ void check_large_file_calls(const scratch_file& scratch, const std::string& head
       check.heading = heading;
     const call_outcome outcome = run_call_check(scratch, c);
     check.result = outcome.result;
-    (outcome.result == check_not_judged ? check.reason : check.failure) = outcome.what;
+    check.failure = outcome.what;
+    check.why = outcome.why;
     check.nspr_error = outcome.nspr_error;
     report_check(run, check);
   }
@@ -366,8 +370,8 @@ void check_large_file_calls(const scratch_file& scratch, const std::string& head
 void skip_large_file_calls(const std::string& why, run_record* run) {
   for (const call_row& c : call_table) {
     check_record check = call_record(c);
-    check.reason = why;
-    check.reason_said = true;
+    check.why = {why, ""};
+    check.why_said = true;
     report_check(run, check);
   }
 }

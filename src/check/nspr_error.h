@@ -12,15 +12,26 @@ std::string nspr_error_name();
 // none.
 std::string nspr_system_error();
 
-// Whether NSPR's last error is a limit of the system's, not a fault of the
-// call: no descriptor or no memory left.
-bool nspr_error_is_a_system_limit();
+// Whose NSPR's last refusal is, by its cause: the one rule of blame. NSPR's
+// own error with no system cause, or a size error underneath, is NSPR's; a
+// system cause from the closed list (os_error_is_the_systems), or no
+// descriptor or memory left, is the system's, and judges nothing.
+enum refusal_cause {
+  refused_for_size,    // PR_FILE_TOO_BIG_ERROR, or a size error underneath
+  refused_by_nspr,     // NSPR's own error, with no system cause
+  refused_by_system,   // a cause of the system's own underneath
+  refused_for_limit,   // no descriptor or no memory left
+};
+refusal_cause nspr_refusal_cause();
 
-// Whether NSPR's last error passes on the system's refusal for a cause of
-// its own, which says nothing of NSPR's large files: the disk's (an I/O
-// error, no room), the file system's (read-only, no maps), the file's
-// rights or absence, or a signal.
-bool nspr_error_is_the_systems();
+// Whether that cause is the system's, so that the refusal judges nothing.
+inline bool nspr_refusal_is_the_systems() { return nspr_refusal_cause() >= refused_by_system; }
+
+// "refused by the system (PR_IO_ERROR)", or "refused for a limit of the
+// system's (PR_OUT_OF_MEMORY_ERROR)": the words of a refusal that is the
+// system's, after what was refused; the system's own follow
+// (nspr_system_error).
+std::string nspr_system_refusal();
 
 // The line for PR_Open's refusal of the file, after "Error, ": NSPR's name
 // for the error and the system's words.

@@ -11,4 +11,21 @@ std::string os_error_text(int code);
 // The code of the calling thread's last failed system call.
 int last_os_error();
 
+// Whether the system refused for a cause of its own, which says nothing of
+// a call's large files: the closed list of the disk's, the file system's,
+// the rights' and the machine's causes (an I/O error, a signal, no memory,
+// no rights, no such device, no room, a read-only file system, a resource
+// busy for now, a stale handle, a time-out).
+bool os_error_is_the_systems(int code);
+
+// Whether the code says that a size or an offset does not fit: EOVERFLOW,
+// EFBIG and EINVAL, or Windows' counterparts.
+bool os_error_is_a_size_limit(int code);
+
+// The names of the program's own calls on a file's native handle, as its
+// lines name them where one fails: its position, its identity, a read.
+extern const char own_seek_call[];
+extern const char own_identity_call[];
+extern const char own_read_call[];
+
 #endif

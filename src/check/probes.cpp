@@ -62,18 +62,32 @@ bool is_probed(std::uint64_t offset) {
   return false;
 }
 
-// Whether bytes read without NSPR show that the file is not a test file.
-// What cannot be read shows nothing: the probes meet it and say so.
-bool breaks_the_pattern(std::int64_t handle, std::uint64_t length) {
+enum pattern_proof { holds_the_pattern, breaks_the_pattern, unreadable };
+
+// Whether bytes read without NSPR show that the file is a test file. A read
+// that fails, or falls short of what the file holds, proves nothing: the
+// file is then not taken for the program's, and *why has the system's
+// words. (A file cut short since it was prepared is the probes' to tell.)
+pattern_proof proof_of_pattern(std::int64_t handle, std::uint64_t length, std::string* why) {
   unsigned char period[pattern_period];
   for (std::size_t i = 0; i < sizeof period; ++i)
     period[i] = pattern_byte(i);
   unsigned char chunk[proof_chunk];
   for (const byte_range& range : proving_ranges)
     for (std::uint64_t at = range.from; at < std::min(range.to, length); at += proof_chunk) {
-      const std::int64_t n = read_at(handle, at, chunk, sizeof chunk);
-      if (n <= 0)
-        return false;
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, length - at));
+      const std::int64_t n = read_at(handle, at, chunk, wanted);
+      if (n < 0) {
+        *why = os_error_text(last_os_error());
+        return unreadable;
+      }
+      std::uint64_t now = 0;
+      if (static_cast<std::size_t>(n) < wanted && native_length(handle, &now) &&
+          now >= at + wanted) {
+        *why = "it read " + std::to_string(n) + " of " + std::to_string(wanted) + " bytes";
+        return unreadable;
+      }
       const std::size_t got = static_cast<std::size_t>(n);
       for (std::size_t block = 0; block < got; block += pattern_period) {
         const std::size_t size = std::min<std::size_t>(pattern_period, got - block);
@@ -81,10 +95,10 @@ bool breaks_the_pattern(std::int64_t handle, std::uint64_t length) {
           continue;
         for (std::size_t i = block; i < block + size; ++i)
           if (chunk[i] != period[i - block] && !is_probed(at + i))
-            return true;
+            return breaks_the_pattern;
       }
     }
-  return false;
+  return holds_the_pattern;
 }
 
 // Positions and bytes are proven on the file's native handle, so that no
@@ -96,16 +110,31 @@ struct probed_file {
   run_record* run;
   bool misplaced;  // a probe before left the position where the next read
                    // is not at its place
+  cause_record misplaced_by;  // which probe, and where: the cause of the
+                              // reads after it, which judge nothing
 };
 
 std::string offset_text(PRInt64 offset) {
   return hex_text(static_cast<std::uint64_t>(offset));
 }
 
-void not_judged(check_record* check, const std::string& reason, bool said = false) {
+// Where a probe leaves the position: at `at` when that is where the next
+// read must begin, else elsewhere, which the reads after it share as their
+// cause until a seek puts it right.
+void left_position(probed_file* f, const std::string& probe, PRInt64 left, PRInt64 at) {
+  if (left == at || f->misplaced)
+    return;
+  f->misplaced = true;
+  const std::string where = left < 0 ? "elsewhere" : "at " + offset_text(left);
+  f->misplaced_by = {probe + " left the position " + where + ", so the reads after it read there",
+                     ""};
+}
+
+
+void not_judged(check_record* check, const cause_record& why, bool said = false) {
   check->result = check_not_judged;
-  check->reason = reason;
-  check->reason_said = said;
+  check->why = why;
+  check->why_said = said;
 }
 
 // When the file holds the very byte that NSPR delivered, the file is at
@@ -116,10 +145,11 @@ bool file_holds(const probed_file& f, PRInt64 offset, unsigned char delivered,
   if (!read_byte_at(f.handle, static_cast<std::uint64_t>(offset), &held) ||
       held != delivered)
     return false;
-  not_judged(check, "the test file " + f.target.path + " itself holds " +
-                        hex_text(held, 2) + " at offset " + offset_text(offset) +
-                        " (read without NSPR): it is damaged; delete it and run again "
-                        "to make it anew");
+  not_judged(check, {"the test file " + f.target.path + " itself holds " + hex_text(held, 2) +
+                         " at offset " + offset_text(offset) +
+                         " (read without NSPR): it is damaged; delete it and run again "
+                         "to make it anew",
+                     ""});
   return true;
 }
 
@@ -129,10 +159,10 @@ bool file_cut_short(const probed_file& f, check_record* check) {
   std::uint64_t length = 0;
   if (!native_length(f.handle, &length) || length >= f.target.length)
     return false;
-  not_judged(check, "the test file " + f.target.path + " is " + std::to_string(length) +
-                        " bytes long, no longer the " + std::to_string(f.target.length) +
-                        " it was prepared with: it was cut short; run again to complete "
-                        "it");
+  not_judged(check, {"the test file " + f.target.path + " is " + std::to_string(length) +
+                         " bytes long, no longer the " + std::to_string(f.target.length) +
+                         " it was prepared with: it was cut short; run again to complete it",
+                     ""});
   return true;
 }
 
@@ -142,9 +172,10 @@ bool disk_fails_too(const probed_file& f, PRInt64 offset, check_record* check) {
   unsigned char held = 0;
   if (read_byte_at(f.handle, static_cast<std::uint64_t>(offset), &held))
     return false;
-  not_judged(check, "could not read " + f.target.path + " without NSPR either: " +
-                        os_error_text(last_os_error()) +
-                        "; the disk or its file system is at fault, not NSPR");
+  not_judged(check, {"could not read " + f.target.path + " without NSPR either: " +
+                         os_error_text(last_os_error()) +
+                         "; the disk or its file system is at fault, not NSPR",
+                     ""});
   return true;
 }
 
@@ -159,17 +190,30 @@ void note_position(const probed_file& f, check_record* check) {
   check->position_known = check->position != -1;
 }
 
+// A refusal of NSPR's call that is the system's judges nothing; the probes
+// it refuses so share it.
+void refused_by_the_system(const probed_file& f, const char* call, check_record* check) {
+  not_judged(check, {std::string(call) + " of " + f.target.path + " " + nspr_system_refusal(),
+                     nspr_system_error()});
+}
+
 void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 answer = PR_Seek64(f->fd, offset, PR_SEEK_SET);
   if (answer == -1)
     take_nspr_error(check);
+  f->misplaced = false;
+  if (answer == -1 && nspr_refusal_is_the_systems()) {
+    note_position(*f, check);
+    left_position(f, check->name, native_position_or(f->handle, -1), offset);
+    return refused_by_the_system(*f, "PR_Seek64", check);
+  }
   const PRInt64 position = answer == -1 ? answer : native_position_or(f->handle, answer);
   if (position != answer)
     report_error("PR_Seek64 answered position " + offset_text(answer) +
                             ", but the file's own position is " + offset_text(position) +
                             " (read without NSPR)");
   note_position(*f, check);
-  f->misplaced = native_position_or(f->handle, answer) != offset;
+  left_position(f, check->name, native_position_or(f->handle, answer), offset);
   finding found;
   check->result = check_seek(answer, position, offset, &found) ? check_passed : check_failed;
   if (check->result == check_failed)
@@ -179,7 +223,7 @@ void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
 void end_of_file(probed_file* f, PRInt64 offset, check_record* check) {
   const std::string& because = f->target.short_because;
   if (static_cast<std::uint64_t>(offset) >= f->target.length && !because.empty())
-    not_judged(check, because, true);
+    not_judged(check, {because, ""}, true);
   else if (static_cast<std::uint64_t>(offset) >= f->target.length || !file_cut_short(*f, check))
     check->result = check_failed;
 }
@@ -187,18 +231,18 @@ void end_of_file(probed_file* f, PRInt64 offset, check_record* check) {
 void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 before = native_position_or(f->handle, offset);
   const bool was_misplaced = f->misplaced;
+  const cause_record misplaced_by = f->misplaced_by;
   unsigned char byte = 0;
   const PRInt32 result = PR_Read(f->fd, &byte, 1);
   // A read that delivered nothing leaves the next one where it began, not
   // at its own place.
   if (result != 1)
-    f->misplaced = native_position_or(f->handle, before) != offset + 1;
+    left_position(f, check->name, native_position_or(f->handle, before), offset + 1);
   if (result == -1)
     take_nspr_error(check);
-  if (result == -1 && nspr_error_is_a_system_limit()) {
+  if (result == -1 && nspr_refusal_is_the_systems()) {
     note_position(*f, check);
-    return not_judged(check, "PR_Read refused for a limit of the system's (" +
-                                 check->nspr_error + "): " + check->system_error);
+    return refused_by_the_system(*f, "PR_Read", check);
   }
   if (result == -1 && disk_fails_too(*f, offset, check))
     return;
@@ -216,7 +260,7 @@ void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
                                         before + 1, offset, &found);
     if (!advanced) {
       check->findings.push_back(found);
-      f->misplaced = true;
+      left_position(f, check->name, native_position_or(f->handle, -1), offset + 1);
     }
     if (!check_byte(byte, offset, &found)) {
       check->findings.push_back(found);
@@ -226,10 +270,13 @@ void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
       check->result = check_failed;
     }
   }
-  // What a read at another place found says nothing of reading at this one.
-  if (was_misplaced)
-    not_judged(check, "the probe before it left the position at " + offset_text(before) +
-                          ", so it read there", true);
+  // What a read at another place found says nothing of reading at this one,
+  // and shows no value of this one's; a cause of the file's own (it ends
+  // below the probe) stands wherever it read.
+  if (was_misplaced && check->result != check_not_judged) {
+    check->findings.clear();
+    not_judged(check, misplaced_by);
+  }
 }
 
 // Runs the probe, and reports it as a check of its own.
@@ -273,16 +320,28 @@ probes_outcome run_probes(const probe_target& target, run_record* run) {
   PRFileDesc* fd = PR_Open(target.path.c_str(), PR_RDONLY, 0777);
   if (!fd)
     return refused(target, run);
-  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, run, false};
+  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, run, false, {}};
   // Anyone who may write the directory could have put another file at the
   // name since it was prepared.
-  const char* refusal = nullptr;
-  if (!handle_is_file(file.handle, target.id))
+  file_id opened;
+  std::string refusal;
+  if (!id_of_handle(file.handle, &opened))
+    refusal = std::string("could not tell whether it is the file prepared: the program's own ") +
+              own_identity_call + " failed: " + os_error_text(last_os_error());
+  else if (!(opened == target.id))
     refusal = "it was replaced after it was prepared";
-  else if (target.found_complete && breaks_the_pattern(file.handle, target.length))
-    refusal = "it is as long as a test file but does not hold a test file's pattern, "
-              "so it is not one; give another directory, or move it away";
-  if (refusal) {
+  else if (target.found_complete) {
+    std::string why;
+    const pattern_proof proof = proof_of_pattern(file.handle, target.length, &why);
+    if (proof == unreadable)
+      refusal = "it could not be read to tell whether it is a test file (the program's own " +
+                std::string(own_read_call) + " failed: " + why +
+                "); check the disk, or give another directory";
+    else if (proof == breaks_the_pattern)
+      refusal = "it is as long as a test file but does not hold a test file's pattern, "
+                "so it is not one; give another directory, or move it away";
+  }
+  if (!refusal.empty()) {
     PR_Close(fd);
     report_not_judged(run, will_not_use(target.path, refusal));
     return not_probed;

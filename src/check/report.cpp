@@ -57,29 +57,42 @@ void watch_output(run_record* run) {
   run->output_error = errno;
 }
 
+// A check's cause on its own line: a call's named, as its line on standard
+// output is not there to name it.
 std::string reason_line(const check_record& check) {
-  return check.kind == call_check ? check.name + " could not be judged: " + check.reason
-                                  : check.reason;
+  return check.kind == call_check ? check.name + " could not be judged: " + cause_line(check.why)
+                                  : cause_line(check.why);
 }
 
-// The checks that judged nothing are counted beside the failed ones, as the
-// reports before show them; why each judged nothing, where no line has said
-// it, comes first.
+// The closing lines on a terminal: how many checks each cause that left
+// more than one unjudged left so (its own line, said where it first showed,
+// named the first), then the verdict, counting the checks that judged
+// nothing beside the failed ones.
 void tell_verdict(const run_record& run) {
   if (!stderr_is_terminal() || exit_status(run) == status_not_judged || run.output_lost)
     return;
-  for (const check_record& check : run.checks) {
-    const std::string line = "Not judged: " + check.reason;
-    if (check.result != check_not_judged || was_said(check.reason) ||
-        was_said("Error, " + check.reason) || was_said(line))
-      continue;
-    said.push_back(line);
-    write_line(line);
-  }
+  for (const run_record::cause_count& c : run.causes)
+    if (c.checks > 1)
+      write_line(std::to_string(c.checks) + " checks not judged: " + cause_line(c.cause));
   const int not_judged = checks_with(run, check_not_judged);
   const std::string besides =
       not_judged > 0 ? ", " + std::to_string(not_judged) + " not judged" : "";
   write_line(verdict_of(run) + besides + ": " + judged_nspr(run));
+}
+
+// Counts the check against its cause, the first time with its line: after
+// the check's own lines, and the heading they come under.
+void tell_cause(run_record* run, const check_record& check) {
+  for (run_record::cause_count& c : run->causes)
+    if (c.cause == check.why) {
+      ++c.checks;
+      return;
+    }
+  run->causes.push_back({check.why, 1});
+  if (!check.why_said)
+    say_error(reason_line(check));
+  if (run->not_judged.empty())
+    run->not_judged = reason_line(check);
 }
 
 }  // namespace
@@ -114,14 +127,10 @@ void begin_report(run_record* run, report_format format) {
 
 void report_check(run_record* run, const check_record& check) {
   run->checks.push_back(check);
-  if (check.result == check_not_judged) {
-    if (!check.reason_said)
-      say_error(reason_line(check));
-    if (run->not_judged.empty())
-      run->not_judged = reason_line(check);
-  }
   chosen->check(*run, check);
   watch_output(run);
+  if (check.result == check_not_judged)
+    tell_cause(run, check);
 }
 
 void note_not_judged(run_record* run, const std::string& why) {

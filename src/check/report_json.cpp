@@ -36,7 +36,7 @@ json check_json(const check_record& check) {
               {"position", check.position_known ? json(check.position) : json()},
               {"nspr_error", text_or_null(check.nspr_error)},
               {"system_error", text_or_null(check.system_error)},
-              {"reason", check.result == check_not_judged ? text_or_null(check.reason) : json()}};
+              {"reason", check.result == check_not_judged ? text_or_null(cause_line(check.why)) : json()}};
 }
 
 json number_or_null(long number) { return number > 0 ? json(number) : json(); }

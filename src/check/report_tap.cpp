@@ -134,7 +134,7 @@ void tap_check(const run_record& run, const check_record& check) {
   if (check.result == check_passed)
     std::cout << "ok " << point << "\n";
   else if (check.result == check_not_judged)
-    std::cout << "ok " << point << " # SKIP " << tap_text(check.reason) << "\n";
+    std::cout << "ok " << point << " # SKIP " << tap_text(cause_line(check.why)) << "\n";
   else {
     std::cout << "not ok " << point << "\n";
     failure_block(check);
@@ -148,11 +148,16 @@ void tap_check(const run_record& run, const check_record& check) {
 void tap_end(const run_record& run, int status, const std::string&) {
   if (!run.notice_path.empty())
     comment("Please delete file " + run.notice_path);
-  if (status == status_not_judged)
+  if (status == status_not_judged) {
     std::cout << "Bail out! "
               << tap_text(run.not_judged.empty() ? "not judged" : run.not_judged) << std::endl;
-  else
-    std::cout << "1.." << run.checks.size() << std::endl;
+    return;
+  }
+  // What left the run short is said as JSON's not_judged says it, though
+  // the status stands.
+  if (!run.not_judged.empty())
+    comment("Not judged: " + run.not_judged);
+  std::cout << "1.." << run.checks.size() << std::endl;
 }
 
 }  // namespace

@@ -6,3 +6,7 @@ int checks_with(const run_record& run, check_result result) {
     n += check.result == result;
   return n;
 }
+
+std::string cause_line(const cause_record& cause) {
+  return cause.system.empty() ? cause.what : cause.what + ": " + cause.system;
+}

@@ -30,6 +30,21 @@ struct finding {
   std::string got, expected;
 };
 
+// Why something judged nothing, as one record: what failed or fell short,
+// standing on its own, and the system's words for it. Checks that one cause
+// left unjudged share it, and the report says it once.
+struct cause_record {
+  std::string what;
+  std::string system;  // "" where the system said nothing
+};
+
+inline bool operator==(const cause_record& a, const cause_record& b) {
+  return a.what == b.what && a.system == b.system;
+}
+
+// "what: system", or what alone.
+std::string cause_line(const cause_record& cause);
+
 enum check_kind {
   probe_check,  // its findings are the reports of the text form
   call_check,   // a line of its own in the text form: "ok ..." or "FAIL ..."
@@ -43,8 +58,8 @@ struct check_record {
   check_result result = check_not_judged;
   std::vector<finding> findings;  // a probe's reports
   std::string failure;            // a call's: what happened
-  std::string reason;             // why it was not judged, with the system's words
-  bool reason_said = false;       // another line says it already
+  cause_record why;               // why it was not judged
+  bool why_said = false;          // another line says it already
   std::string heading;            // a line the report shows before the check
   bool position_known = false;    // the file's own position after the check
   std::int64_t position = 0;
@@ -64,6 +79,13 @@ struct run_record {
   std::uint64_t bytes_written = 0;
   double seconds = 0;
   std::vector<check_record> checks;
+  // The causes of the checks that judged nothing, each once, in the order
+  // they first showed, with how many checks each left unjudged.
+  struct cause_count {
+    cause_record cause;
+    int checks;
+  };
+  std::vector<cause_count> causes;
   std::string notice_path;  // the file the user is asked to delete
   std::string not_judged;   // the first reason something went unjudged
   bool output_lost = false;

@@ -88,10 +88,17 @@ std::vector<std::string> names_in(int fd) {
 }
 
 // A FUSE driver renames a removed file that is still open to a hidden name,
-// and removes it once its release, which is asynchronous, arrives.
+// and removes it once its release, which is asynchronous, arrives: such a
+// name is the driver's only on a FUSE file system.
 bool is_drivers(const std::string& name) {
   const char hidden[] = ".fuse_hidden";
   return name.compare(0, sizeof hidden - 1, hidden) == 0;
+}
+
+bool on_fuse(int fd) {
+  const std::uint32_t fuse_magic = 0x65735546;
+  struct statfs fs;
+  return fstatfs(fd, &fs) == 0 && static_cast<std::uint32_t>(fs.f_type) == fuse_magic;
 }
 
 const char name_alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -189,7 +196,7 @@ int left_behind(int parent, const std::string& name, bool* killed, bool* foreign
     return -1;
   }
   const std::vector<std::string> names = names_in(fd);
-  bool only_drivers = !names.empty();
+  bool only_drivers = !names.empty() && on_fuse(fd);
   for (const std::string& entry : names)
     only_drivers = only_drivers && is_drivers(entry);
   const bool holds_file = names.size() == 1 && names[0] == file_name;

@@ -13,28 +13,30 @@
 #include "run_program.h"
 #include "scratch.h"
 
-// The reports when both reads past 4 GiB find the end of the file.
+// The line for the reads after a probe that left the position elsewhere,
+// which judge nothing and show no value: they read there.
+inline std::string misplaced_line(const std::string& probe, const std::string& left) {
+  return "Error, " + probe + " left the position at " + left +
+         ", so the reads after it read there\n";
+}
+
+// The report when the reads past 4 GiB find the end of the file: the first
+// one's, whose read left the next one where it began.
 const char eof_past_4g_reports[] =
     "Error, could not read the byte at offset 0x10000000f\n"
     "Got end of file\n"
-    "Should be 0x0F\n"
-    "Error, could not read the byte at offset 0x100000010\n"
-    "Got end of file\n"
-    "Should be 0x10\n";
+    "Should be 0x0F\n";
+const std::string eof_past_4g_err =
+    misplaced_line("PR_Read of the byte at 0x10000000F", "0x10000000F");
 
-// The reports when the seek past 4 GiB fails with NSPR's error, and the reads
+// The report when the seek past 4 GiB fails with NSPR's error; the reads
 // after it go on from where the reads past 64 KiB left off.
 inline std::string failed_seek_reports(const std::string& error) {
   return "Error, could not seek to offset 0x10000000f\n"
          "Got error " + error + "\n"
-         "Should be 0x10000000F\n"
-         "Error, not the expected value at offset 0x10000000F\n"
-         "Got 0x11\n"
-         "Should be 0x0F\n"
-         "Error, not the expected value at offset 0x100000010\n"
-         "Got 0x12\n"
-         "Should be 0x10\n";
+         "Should be 0x10000000F\n";
 }
+const std::string failed_seek_err = misplaced_line("PR_Seek64 to 0x10000000F", "0x10011");
 
 // The library's file, from --version's first line, "nspr-largefile-check V
 // (NSPR N, FILE)", which its second, "built for TRIPLET", must follow; ""
@@ -80,12 +82,13 @@ struct nspr_verdict {
   bool opened;          // else NSPR refused to open the file, as too large
   int status;
   int failed, not_judged;  // of the probes' checks, or of the open's
+  std::string err;         // the probes' lines on standard error, where opened
 };
 
 inline const nspr_verdict nspr_verdicts[] = {
-    {"large_files", "", true, 0, 0, 0},
-    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1, 1, 2},
-    {"open_refused", "", false, 1, 1, 0},
+    {"large_files", "", true, 0, 0, 0, ""},
+    {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1, 1, 2, failed_seek_err},
+    {"open_refused", "", false, 1, 1, 0, ""},
 };
 
 // The verdict for the NSPR named by --nspr.
@@ -107,6 +110,11 @@ inline std::string open_refused_line(const std::string& path) {
   return console_text("Error, could not open " + path +
                       " through NSPR: PR_FILE_TOO_BIG_ERROR (" +
                       program_strerror(EOVERFLOW) + ")\n");
+}
+
+// What the probes of a verdict say on standard error of the file at path.
+inline std::string verdict_err(const nspr_verdict& v, const std::string& path) {
+  return v.opened ? console_text(v.err) : open_refused_line(path);
 }
 
 #define SKIP_UNLESS_POSIX_PROGRAM() \

@@ -22,7 +22,7 @@ TEST_F(CheckRun, VerdictOnACompleteFileIsItsNsprsAndLeavesTheFile) {
 
   const program_result r = run_program(dir);
   EXPECT_EQ(r.out, output(v.reports));
-  EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.err, verdict_err(v, shown_path));
   EXPECT_EQ(r.status, v.status);
   EXPECT_EQ(state_of(path), before);
 }
@@ -109,7 +109,7 @@ struct fault_case {
   const char* fault;
   bool with_file;  // a complete sparse file, else none
   std::string reports;
-  const char* err = "";
+  std::string err = "";
   int status = 1;
   bool quick = false;  // with --quick, on the scratch file: no notice
 };
@@ -128,36 +128,34 @@ TEST_P(Fault, IsReportedWithItsVerdict) {
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.out, GetParam().quick ? console_text(GetParam().reports)
                                     : output(GetParam().reports));
-  EXPECT_EQ(r.err, GetParam().err);
+  std::string err = GetParam().err;
+  const std::string file = "TEST_FILE";
+  if (err.find(file) != std::string::npos)
+    err.replace(err.find(file), file.size(), shown_path);
+  EXPECT_EQ(r.err, console_text(err));
   EXPECT_EQ(r.status, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Fault,
     ::testing::Values(
-        fault_case{"eof_past_4g", true, eof_past_4g_reports},
-        fault_case{"eof_past_4g", false, eof_past_4g_reports, "", 1, true},
-        // Below 4 GiB the scratch file holds the complement of the bytes the
-        // probes read past it: the bytes give the fault away too.
+        fault_case{"eof_past_4g", true, eof_past_4g_reports, eof_past_4g_err},
+        fault_case{"eof_past_4g", false, eof_past_4g_reports, eof_past_4g_err, 1, true},
+        // The reads after a seek that landed elsewhere read there: they judge
+        // nothing, and one line says so.
         fault_case{"seek_lying", false,
                    "Error, could not seek to offset 0x10000000f\n"
                    "Got position 0xF\n"
-                   "Should be 0x10000000F\n"
-                   "Error, not the expected value at offset 0x10000000F\n"
-                   "Got 0xF0\n"
-                   "Should be 0x0F\n"
-                   "Error, not the expected value at offset 0x100000010\n"
-                   "Got 0xEF\n"
-                   "Should be 0x10\n",
+                   "Should be 0x10000000F\n",
                    "Error, PR_Seek64 answered position 0x10000000F, but the "
-                   "file's own position is 0xF (read without NSPR)\n",
+                   "file's own position is 0xF (read without NSPR)\n" +
+                       misplaced_line("PR_Seek64 to 0x10000000F", "0xF"),
                    1, true},
-        // The bytes read at the wrong place have the right values: only the
-        // position gives the fault away.
         fault_case{"seek_low32", true,
                    "Error, could not seek to offset 0x10000000f\n"
                    "Got position 0xF\n"
-                   "Should be 0x10000000F\n"},
+                   "Should be 0x10000000F\n",
+                   misplaced_line("PR_Seek64 to 0x10000000F", "0xF")},
         // NSPR's word is the offset asked for: only the file's own position
         // gives the fault away, and a line says that the two disagree.
         fault_case{"seek_lying", true,
@@ -165,42 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "Got position 0xF\n"
                    "Should be 0x10000000F\n",
                    "Error, PR_Seek64 answered position 0x10000000F, but the "
-                   "file's own position is 0xF (read without NSPR)\n"},
-        // Every byte read has the right value, 257 bytes on from the last.
+                   "file's own position is 0xF (read without NSPR)\n" +
+                       misplaced_line("PR_Seek64 to 0x10000000F", "0xF")},
+        // Every byte read has the right value, 257 bytes on from the last:
+        // the first read of each pair is wrong, the second reads elsewhere.
         fault_case{"read_moves_257", true,
                    "Error, the read did not advance the position by one at "
                    "offset 0x1000f\n"
                    "Got position 0x10110\n"
                    "Should be 0x10010\n"
                    "Error, the read did not advance the position by one at "
-                   "offset 0x10010\n"
-                   "Got position 0x10211\n"
-                   "Should be 0x10111\n"
-                   "Error, the read did not advance the position by one at "
                    "offset 0x10000000F\n"
                    "Got position 0x100000110\n"
-                   "Should be 0x100000010\n"
-                   "Error, the read did not advance the position by one at "
-                   "offset 0x100000010\n"
-                   "Got position 0x100000211\n"
-                   "Should be 0x100000111\n"},
+                   "Should be 0x100000010\n",
+                   misplaced_line("PR_Read of the byte at 0x1000F", "0x10110") +
+                       misplaced_line("PR_Read of the byte at 0x10000000F", "0x100000110")},
         // The position stays where the reads past 64 KiB left it.
-        fault_case{"seek_error", true,
-                   failed_seek_reports("PR_INVALID_ARGUMENT_ERROR")},
-        fault_case{"read_error", true,
-                   "Error, could not read the byte at offset 0x1000f\n"
-                   "Got error PR_IO_ERROR\n"
-                   "Should be 0x0F\n"
-                   "Error, could not read the byte at offset 0x10010\n"
-                   "Got error PR_IO_ERROR\n"
-                   "Should be 0x10\n"
-                   "Error, could not read the byte at offset 0x10000000F\n"
-                   "Got error PR_IO_ERROR\n"
-                   "Should be 0x0F\n"
-                   "Error, could not read the byte at offset 0x100000010\n"
-                   "Got error PR_IO_ERROR\n"
-                   "Should be 0x10\n"},
+        fault_case{"seek_error", true, failed_seek_reports("PR_INVALID_ARGUMENT_ERROR"),
+                   failed_seek_err},
+        // Reads that the system refuses (EIO) are the system's: they judge
+        // nothing, and share one line.
+        fault_case{"read_error", true, "",
+                   "Error, PR_Read of TEST_FILE refused by the system (PR_IO_ERROR): " +
+                       program_strerror(EIO) + "\n",
+                   status_not_judged},
         // Nothing could be written, so every read finds the end of the file.
+        // Each read finds no byte at its place, wherever the one before left
+        // it: the file ends below them all.
         fault_case{"write_enospc", false,
                    "Error, could not read the byte at offset 0x1000f\n"
                    "Got end of file\n"
@@ -227,7 +216,12 @@ TEST_F(CheckRun, FileCutShortAfterItWasPreparedIsNotNsprsFault) {
   SKIP_UNLESS_POSIX_PROGRAM();
   make_sparse_test_file(path);
   const program_result r = run_program(dir, "cut_at_nspr_open");
-  EXPECT_EQ(r.out, output(eof_past_4g_reports));
+  // Both reads find the end of the file, which is below them wherever they
+  // read: one line says why.
+  EXPECT_EQ(r.out, output(std::string(eof_past_4g_reports) +
+                          "Error, could not read the byte at offset 0x100000010\n"
+                          "Got end of file\n"
+                          "Should be 0x10\n"));
   EXPECT_EQ(r.err, "Error, the test file " + path +
                        " is 2147483648 bytes long, no longer the 5368709120 it "
                        "was prepared with: it was cut short; run again to "
@@ -243,7 +237,7 @@ TEST_F(CheckRun, RoomNotStatedIsNotRefused) {
   make_short_test_file(path, five_gib - 1000);
   const nspr_verdict& v = nspr_verdict_here();
   const program_result r = run_program(dir, "statvfs_no_blocks");
-  EXPECT_EQ(r.err, v.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.err, verdict_err(v, shown_path));
   EXPECT_EQ(r.out, output(v.reports));
   EXPECT_EQ(r.status, v.status);
   EXPECT_EQ(file_length(path), five_gib);
@@ -430,8 +424,9 @@ TEST_P(LostOutput, IsReported) {
     options.fault = c.fault;
     const program_result r = run_program(dir, options);
     // A reader that closed the pipe on purpose is worth no line.
-    EXPECT_EQ(r.err, c.error == EPIPE ? ""
-                                      : std::string("Error, could not write to standard output: ") +
+    const std::string probes_err = c.fault ? eof_past_4g_err : "";
+    EXPECT_EQ(r.err, c.error == EPIPE ? probes_err
+                                      : probes_err + "Error, could not write to standard output: " +
                                             program_strerror(c.error) + "\n");
     EXPECT_EQ(r.status, c.status != status_of_the_calls ? c.status
                         : calls_fail                   ? 1

@@ -19,6 +19,14 @@
 
 namespace {
 
+// How often text holds part.
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
 // The library the program names in --version.
 std::string program_library(const std::string& dir) {
   run_options version;
@@ -86,7 +94,7 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   const std::string calls = probes.reports + calls_output(group);
   EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
             output(calls));
-  EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.err, verdict_err(probes, shown_path));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(state_of(path), before);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
@@ -140,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.fault);
     });
 
-// A seek that landed where it should, whose byte there NSPR then cannot
-// read, fails on that read, in NSPR's words: it never claims to have read a
-// byte it did not.
+// A seek that landed where it should, whose byte there the system then
+// refuses to read (EIO), judges nothing, in the system's words: it never
+// claims to have read a byte it did not, nor blames NSPR for the disk. The
+// seeks share the one cause, said once.
 TEST_F(CheckRun, SeekWhoseLandingCannotBeReadSaysSo) {
   SKIP_UNLESS_POSIX_PROGRAM();
   const int group = nspr_group();
@@ -153,18 +162,23 @@ TEST_F(CheckRun, SeekWhoseLandingCannotBeReadSaysSo) {
   const program_result r = run_program(dir, options);
   std::istringstream expected(calls_output(group));
   int seeks = 0;
+  const std::string cause =
+      "PR_Read there refused by the system (PR_IO_ERROR): " + program_strerror(EIO);
   for (std::string line; std::getline(expected, line);) {
     if (line.rfind("ok PR_Seek64 ", 0) != 0)
       continue;
-    ++seeks;
     const std::string row = line.substr(3);
-    EXPECT_NE(r.out.find("\nFAIL " + row + ": PR_Read there refused (PR_IO_ERROR)\n"),
-              std::string::npos)
-        << row << "\n" << r.out;
+    EXPECT_EQ(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+    if (seeks++ == 0) {
+      EXPECT_NE(r.err.find("Error, " + row + " could not be judged: " + cause + "\n"),
+                std::string::npos)
+          << row << "\n" << r.err;
+    }
   }
+  EXPECT_EQ(count_of(r.err, cause), 1) << r.err;
+  EXPECT_NE(r.status, 0);
   if (seeks == 0)
     GTEST_SKIP() << "this build's NSPR lands none of the seeks";
-  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
 
@@ -771,9 +785,11 @@ TEST_F(CheckRun, TerminalHearsTheVerdict) {
     const std::string before = before_verdict(r.err, &verdict);
     EXPECT_TRUE(judged_line_matches(verdict, c.second, library)) << r.err;
     if (c.first) {
-      EXPECT_NE(before.find("\nNot judged: the probe before it left the position at 0x10, "
-                            "so it read there\n"),
-                std::string::npos)
+      // The reads' cause is said where it shows, and counted at the end.
+      const std::string cause = "PR_Seek64 to 0x10000000F left the position at 0xF, so the "
+                                "reads after it read there";
+      EXPECT_NE(before.find("Error, " + cause + "\n"), std::string::npos) << r.err;
+      EXPECT_NE(before.find("\n2 checks not judged: " + cause + "\n"), std::string::npos)
           << r.err;
     }
     EXPECT_EQ(r.status, c.first ? 1 : 0);

@@ -68,7 +68,7 @@ TEST_F(RecordedRun, RunOnACompleteFileIsItsBuildsVerdict) {
   const nspr_verdict& probes = nspr_verdict_here();
   const program_result r = recorded_run("full");
   EXPECT_EQ(r.out, probes.reports + deletion_notice(shown_path));
-  EXPECT_EQ(r.err, probes.opened ? "" : open_refused_line(shown_path));
+  EXPECT_EQ(r.err, verdict_err(probes, shown_path));
   EXPECT_EQ(r.status, probes.status);
 }
 

@@ -309,15 +309,14 @@ struct fault_case {
 };
 
 const fault_case fault_cases[] = {
-    // NSPR's read fails where the system's does not: NSPR's fault, once for
-    // each place; the read after it is not at its own place (the failed
-    // read never moved), and judges nothing.
-    {"nspr_read_fails", {"--quick"}, "read_error", 0, 0, 1, 2, 2, no_calls,
-     "", 0, ""},
+    // NSPR's reads refused by the system (EIO), though the program's own
+    // reads work: the system's, not NSPR's, and one line for all four.
+    {"nspr_read_fails", {"--quick"}, "read_error", 0, 0, status_not_judged, 0, 4, no_calls,
+     " refused by the system (PR_IO_ERROR): ", EIO, "Error, could not read"},
     // Every read past 4 GiB fails, without NSPR too: the disk's fault, said
     // once, and nothing blames NSPR.
     {"disk_fails_past_4_gib", {"--quick"}, "disk_eio_past_4g", 0, 0, status_not_judged, 0, 2,
-     no_calls, " without NSPR either: ", EIO, "Error, could not read"},
+     no_calls, " refused by the system (PR_IO_ERROR): ", EIO, "Error, could not read"},
     // A seek past 4 GiB that lands 4 GiB lower: the reads after it read
     // elsewhere, and are not judged, whatever bytes they found.
     {"seek_cut_to_32_bits", {"--quick"}, "seek_low32", 0, 0, 1, 1, 2, no_calls, "", 0, ""},
@@ -332,7 +331,8 @@ const fault_case fault_cases[] = {
     // The program's own reads of the scratch, which prove the maps and the
     // write right or wrong, fail: those calls are not judged, never failed.
     {"proofs_unreadable", {"--quick", "--all"}, "scratch_pread_eio", 0, 0, -2, -1, -1,
-     calls_run, " could not be read without NSPR: ", EIO, "FAIL PR_MemMap at 0x100000000"},
+     calls_run, "the program's own pread of the scratch file failed: ", EIO,
+     "FAIL PR_MemMap at 0x100000000"},
     // The calls' own opens are refused for a cause of the system's, as the
     // probes' open would be: no call is failed for it.
     {"calls_opens_refused", {"--quick", "--all"}, "scratch_reopen_eio", 0, 0, -2, -1, -1,
@@ -345,8 +345,8 @@ const fault_case fault_cases[] = {
     // No memory for a probe's read: a limit of the system's, judging
     // nothing, and no report blames NSPR.
     {"probe_reads_without_memory", {"--quick"}, "read_enomem", 0, 0, status_not_judged, 0, 4,
-     no_calls, "PR_Read refused for a limit of the system's (PR_OUT_OF_MEMORY_ERROR): ",
-     ENOMEM, "Error, could not read"},
+     no_calls, " refused for a limit of the system's (PR_OUT_OF_MEMORY_ERROR): ", ENOMEM,
+     "Error, could not read"},
     // Too few descriptors for the calls' own opens: a limit of the system's,
     // never a failure of NSPR's. Six are the standard streams, the directory
     // used, the scratch's own and the scratch file.

@@ -183,10 +183,9 @@ TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
       EXPECT_EQ(verdict.rfind("failed 1 check, 1 not judged: NSPR ", 0), 0u) << r.err;
       ASSERT_EQ(lines.size(), 2u) << r.err;
       EXPECT_EQ(lines[0], stopped);
-      EXPECT_EQ(lines[1], "Not judged: the probe before it left the position at "
-                          "0x10000000F, so it read there");
+      EXPECT_EQ(lines[1] + "\n", eof_past_4g_err);
     } else {
-      EXPECT_EQ(r.err, stopped + "\n");
+      EXPECT_EQ(r.err, stopped + "\n" + eof_past_4g_err);
     }
     ASSERT_EQ(file_length(path), four_gib);
     EXPECT_EQ(first_pattern_break(path, cut), four_gib);
@@ -212,7 +211,7 @@ TEST_F(CheckRun, FileSystemsLargestFileIsSaidInItsWords) {
   options.file_size_limit = largest;
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.err, "Writing stopped at 4294967295 bytes of 5368709120: vfat holds no file "
-                   "larger than 4294967295 bytes\n");
+                   "larger than 4294967295 bytes\n" + eof_past_4g_err);
   EXPECT_EQ(r.out, output(eof_past_4g_reports));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(file_length(path), largest);
