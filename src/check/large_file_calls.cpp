@@ -51,12 +51,12 @@ call_outcome refused(const std::string& call = "") {
 
 // One of the program's own calls on the scratch file failed: the check
 // judges nothing, and its line names the call.
-cause_record own_call_failed(const char* call) {
-  return {std::string("the program's own ") + call + " of the scratch file failed",
+cause_record own_call_failed(const scratch_file& s, const char* call) {
+  return {std::string("the program's own ") + call + " of " + s.path + " failed",
           os_error_text(last_os_error())};
 }
 
-call_outcome not_placed() { return unjudged(own_call_failed(own_seek_call)); }
+call_outcome not_placed(const scratch_file& s) { return unjudged(own_call_failed(s, own_seek_call)); }
 
 // A failure where what happened is told, else a pass.
 call_outcome failed_if(const std::string& what) {
@@ -79,7 +79,9 @@ bool proof_bytes(const scratch_file& s, PRInt64 offset, std::size_t n, std::vect
 }
 
 // A check whose proof cannot be read judges nothing.
-call_outcome unproven() { return unjudged(own_call_failed(own_read_call)); }
+call_outcome unproven(const scratch_file& s) {
+  return unjudged(own_call_failed(s, own_read_call));
+}
 
 // The file's own position under fd; -1 when it cannot be told.
 PRInt64 position_of(PRFileDesc* fd) {
@@ -99,7 +101,7 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
     return refused();
   const PRInt64 position = position_of(fd);
   if (position == -1)
-    return unjudged(own_call_failed(own_seek_call));
+    return unjudged(own_call_failed(s, own_seek_call));
   if (position != at)
     return failed("landed at " + hex_text(position) +
                   (answer == at ? ", though it answered " + hex_text(answer) : ""));
@@ -107,7 +109,7 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
     return failed("answered " + hex_text(answer));
   std::vector<char> held;
   if (!proof_bytes(s, at, 1, &held))
-    return unproven();
+    return unproven(s);
   unsigned char byte = 0;
   const PRInt32 got = PR_Read(fd, &byte, 1);
   if (got < 0)
@@ -127,7 +129,7 @@ call_outcome mapped_page(const scratch_file& s, PRFileMap* map, PRInt64 at) {
   const PRUint32 length = static_cast<PRUint32>(PR_GetMemMapAlignment());
   std::vector<char> held;
   if (!proof_bytes(s, at, length, &held))
-    return unproven();
+    return unproven(s);
   void* mapped = PR_MemMap(map, at, length);
   if (!mapped)
     return refused();
@@ -173,9 +175,9 @@ bool put_position(PRFileDesc* fd, PRInt64 at) {
   return native_seek(PR_FileDesc2NativeHandle(fd), static_cast<std::uint64_t>(at));
 }
 
-call_outcome available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
+call_outcome available64(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
   if (!put_position(fd, at))
-    return not_placed();
+    return not_placed(s);
   const PRInt64 available = PR_Available64(fd);
   const PRInt64 expected = static_cast<PRInt64>(scratch_length) - at;
   if (available == -1)
@@ -184,7 +186,7 @@ call_outcome available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
     return failed("got " + hex_text(available) + ", not " + hex_text(expected));
   const PRInt64 position = position_of(fd);
   if (position == -1)
-    return unjudged(own_call_failed(own_seek_call));
+    return unjudged(own_call_failed(s, own_seek_call));
   return failed_if(position == at ? "" : "left the position at " + hex_text(position));
 }
 
@@ -192,7 +194,7 @@ call_outcome available64(const scratch_file&, PRFileDesc* fd, PRInt64 at) {
 call_outcome seek_from(const scratch_file& s, PRFileDesc* fd, PRInt64 from,
                        PRInt64 at) {
   return put_position(fd, from) ? landing(s, fd, PR_Seek64(fd, at - from, PR_SEEK_CUR), at)
-                                : not_placed();
+                                : not_placed(s);
 }
 
 call_outcome seek_forward(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
@@ -217,15 +219,15 @@ call_outcome write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at)
   const PRInt64 lower = cut_to_32_bits(at);
   std::vector<char> lower_before, lower_after, there;
   if (!proof_bytes(s, lower, n, &lower_before))
-    return unproven();
+    return unproven(s);
   if (!put_position(fd, at))
-    return not_placed();
+    return not_placed(s);
   if (PR_Write(fd, written_bytes, static_cast<PRInt32>(n)) != static_cast<PRInt32>(n))
     return PR_GetError() == PR_NO_DEVICE_SPACE_ERROR
                ? unjudged({"no room to write (PR_NO_DEVICE_SPACE_ERROR)", ""})
                : refused();
   if (!proof_bytes(s, at, n, &there) || !proof_bytes(s, lower, n, &lower_after))
-    return unproven();
+    return unproven(s);
   const auto holds_them = [&](const std::vector<char>& bytes) {
     return std::memcmp(bytes.data(), written_bytes, n) == 0;
   };
@@ -265,8 +267,8 @@ call_outcome seek32_to_end(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
   return exact_or_refused(PR_Seek(fd, 0, PR_SEEK_END), size);
 }
 
-call_outcome available32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {
-  return put_position(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed();
+call_outcome available32(const scratch_file& s, PRFileDesc* fd, PRInt64 size) {
+  return put_position(fd, 0) ? exact_or_refused(PR_Available(fd), size) : not_placed(s);
 }
 
 call_outcome open_file_info32(const scratch_file&, PRFileDesc* fd, PRInt64 size) {

@@ -197,6 +197,25 @@ void refused_by_the_system(const probed_file& f, const char* call, check_record*
                      nspr_system_error()});
 }
 
+// The file's own position, told without NSPR; false where the program's own
+// call fails.
+bool own_position(const probed_file& f, PRInt64* at) {
+  std::uint64_t position = 0;
+  if (!native_position(f.handle, &position))
+    return false;
+  *at = static_cast<PRInt64>(position);
+  return true;
+}
+
+// One of the program's own calls on the file failed: the probe judges
+// nothing, and its line names the call. Where the next read begins is then
+// not known.
+void own_call_failed(probed_file* f, const char* call, PRInt64 next, check_record* check) {
+  not_judged(check, {std::string("the program's own ") + call + " of " + f->target.path + " failed",
+                     os_error_text(last_os_error())});
+  left_position(f, check->name, -1, next);
+}
+
 void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
   const PRInt64 answer = PR_Seek64(f->fd, offset, PR_SEEK_SET);
   if (answer == -1)
@@ -207,13 +226,17 @@ void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
     left_position(f, check->name, native_position_or(f->handle, -1), offset);
     return refused_by_the_system(*f, "PR_Seek64", check);
   }
-  const PRInt64 position = answer == -1 ? answer : native_position_or(f->handle, answer);
+  PRInt64 at = 0;
+  const bool told = own_position(*f, &at);
+  if (!told && answer != -1)
+    return own_call_failed(f, own_seek_call, offset, check);
+  const PRInt64 position = answer == -1 ? answer : at;
   if (position != answer)
     report_error("PR_Seek64 answered position " + offset_text(answer) +
                             ", but the file's own position is " + offset_text(position) +
                             " (read without NSPR)");
   note_position(*f, check);
-  left_position(f, check->name, native_position_or(f->handle, answer), offset);
+  left_position(f, check->name, told ? at : -1, offset);
   finding found;
   check->result = check_seek(answer, position, offset, &found) ? check_passed : check_failed;
   if (check->result == check_failed)
@@ -229,7 +252,9 @@ void end_of_file(probed_file* f, PRInt64 offset, check_record* check) {
 }
 
 void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
-  const PRInt64 before = native_position_or(f->handle, offset);
+  PRInt64 before = 0;
+  if (!own_position(*f, &before))
+    return own_call_failed(f, own_seek_call, offset + 1, check);
   const bool was_misplaced = f->misplaced;
   const cause_record misplaced_by = f->misplaced_by;
   unsigned char byte = 0;
@@ -256,8 +281,10 @@ void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
     else
       check->result = check_failed;
   } else {
-    const bool advanced = check_advance(native_position_or(f->handle, before + 1),
-                                        before + 1, offset, &found);
+    PRInt64 after = 0;
+    if (!own_position(*f, &after))
+      return own_call_failed(f, own_seek_call, offset + 1, check);
+    const bool advanced = check_advance(after, before + 1, offset, &found);
     if (!advanced) {
       check->findings.push_back(found);
       left_position(f, check->name, native_position_or(f->handle, -1), offset + 1);

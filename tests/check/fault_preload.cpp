@@ -85,6 +85,17 @@
 //                 word set
 //   lie_seek32_zero, lie_available32_zero, lie_openfileinfo32_zero,
 //   lie_fileinfo32_zero  the 32-bit calls answer 0 for a file past 4 GiB
+//
+// The own_ and nspr_ faults tell NSPR's calls from the program's own by the
+// library that made the call, so that either can fail while the other
+// works, on the file the probes or the calls read:
+//   own_position_eio  the program's own position queries (lseek with
+//                 SEEK_CUR) fail with EIO
+//   own_fstat_eio  once NSPR has opened the file, the program's own fstat
+//                 of it fails with EIO
+//   nspr_seek_eio  NSPR's seeks of it fail with EIO
+//   nspr_read_eintr  NSPR's reads of it fail with EINTR
+//   own_pread_eio  the program's own reads of it (pread) fail with EIO
 // The C library's streams write through calls of its own that cannot be
 // interposed, so write faults are injected at the stream calls.
 
@@ -175,6 +186,17 @@ bool is_probed_file(int fd) {
   return names_test_file(file.c_str()) || names_scratch_file(file.c_str());
 }
 
+// Whether the call that returns to `caller` was made by NSPR's library,
+// and not by the program itself.
+bool made_by_nspr(void* caller) {
+  Dl_info info;
+  return dladdr(caller, &info) != 0 && info.dli_fname &&
+         std::strstr(info.dli_fname, "libnspr4") != nullptr;
+}
+
+// Set once NSPR has opened the probed file, for own_fstat_eio.
+bool nspr_opened_it = false;
+
 template <typename F>
 F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -211,7 +233,14 @@ P fail_as(int error) {
 }
 
 template <typename Off, typename F>
-Off faulty_seek(F real_seek, int fd, Off offset, int whence) {
+Off faulty_seek(F real_seek, int fd, Off offset, int whence, void* caller) {
+  if (is_probed_file(fd)) {
+    const bool nspr = made_by_nspr(caller);
+    if (fault_is("nspr_seek_eio") && nspr)
+      return fail(EIO);
+    if (fault_is("own_position_eio") && !nspr && whence == SEEK_CUR)
+      return fail(EIO);
+  }
 #ifdef SEEK_HOLE
   // Without holes, the only hole is at the end.
   if (whence == SEEK_HOLE && blocks_from_length() && names_scratch_file(file_of(fd).c_str()))
@@ -270,8 +299,10 @@ void repoint_link_once(int flags) {
 }
 
 template <typename F>
-int faulty_open(F real_open, const char* path, int flags, va_list args) {
+int faulty_open(F real_open, const char* path, int flags, va_list args, void* caller) {
   const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+  if ((names_test_file(path) || names_scratch_file(path)) && made_by_nspr(caller))
+    nspr_opened_it = true;
   if (fault_is("repoint_link"))
     repoint_link_once(flags);
   if (fault_is("mounted_as_vfat") && std::strcmp(path, "/proc/self/mountinfo") == 0)
@@ -305,6 +336,11 @@ int faulty_open(F real_open, const char* path, int flags, va_list args) {
   return real_open(path, flags, mode);
 }
 
+// The program's own fstat of the probed file, once NSPR has it open.
+bool own_fstat_fails(int fd, void* caller) {
+  return fault_is("own_fstat_eio") && nspr_opened_it && is_probed_file(fd) && !made_by_nspr(caller);
+}
+
 template <typename S>
 int without_holes(int fd, int result, S* st) {
   if (result == 0 && blocks_from_length() && names_scratch_file(file_of(fd).c_str()))
@@ -323,13 +359,15 @@ PRStatus lying_size64(PRStatus status, PRFileInfo64* info, const char* cut_fault
 }
 
 template <typename Off, typename F>
-ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset) {
+ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset, void* caller) {
   if (locked_out(fd))
     return fail(EACCES);
   if (fault_is("disk_eio_past_4g") && is_probed_file(fd) &&
       static_cast<std::int64_t>(offset) >= four_gib)
     return fail(EIO);
   if (fault_is("scratch_pread_eio") && names_scratch_file(file_of(fd).c_str()))
+    return fail(EIO);
+  if (fault_is("own_pread_eio") && is_probed_file(fd) && !made_by_nspr(caller))
     return fail(EIO);
   return real_pread(fd, buf, count, offset);
 }
@@ -385,12 +423,16 @@ extern "C" {
 #ifdef __GLIBC__
 int fstat64(int fd, struct stat64* st) {
   static auto real_call = real<int (*)(int, struct stat64*)>("fstat64");
+  if (own_fstat_fails(fd, __builtin_return_address(0)))
+    return fail(EIO);
   return without_holes(fd, real_call(fd, st), st);
 }
 #endif
 
 int fstat(int fd, struct stat* st) {
   static auto real_call = real<int (*)(int, struct stat*)>("fstat");
+  if (own_fstat_fails(fd, __builtin_return_address(0)))
+    return fail(EIO);
   return without_holes(fd, real_call(fd, st), st);
 }
 
@@ -480,6 +522,8 @@ ssize_t read(int fd, void* buf, size_t count) {
   if (is_probed_file(fd)) {
     if (fault_is("read_enomem"))
       return fail(ENOMEM);
+    if (fault_is("nspr_read_eintr") && made_by_nspr(__builtin_return_address(0)))
+      return fail(EINTR);
     if (fault_is("read_error") ||
         (fault_is("disk_eio_past_4g") && lseek64(fd, 0, SEEK_CUR) >= four_gib))
       return fail(EIO);
@@ -527,13 +571,13 @@ ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
   static auto real_pread = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  return faulty_pread(real_pread, fd, buf, count, offset);
+  return faulty_pread(real_pread, fd, buf, count, offset, __builtin_return_address(0));
 }
 
 #ifdef __GLIBC__
 ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
   static auto real_pread64 = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-  return faulty_pread(real_pread64, fd, buf, count, offset);
+  return faulty_pread(real_pread64, fd, buf, count, offset, __builtin_return_address(0));
 }
 #endif
 
@@ -597,13 +641,13 @@ int fclose(FILE* stream) {
 
 off_t lseek(int fd, off_t offset, int whence) {
   static auto real_lseek = real<off_t (*)(int, off_t, int)>("lseek");
-  return faulty_seek(real_lseek, fd, offset, whence);
+  return faulty_seek(real_lseek, fd, offset, whence, __builtin_return_address(0));
 }
 
 #ifdef __GLIBC__
 off64_t lseek64(int fd, off64_t offset, int whence) {
   static auto real_lseek64 = real<off64_t (*)(int, off64_t, int)>("lseek64");
-  return faulty_seek(real_lseek64, fd, offset, whence);
+  return faulty_seek(real_lseek64, fd, offset, whence, __builtin_return_address(0));
 }
 #endif
 
@@ -611,7 +655,7 @@ int open(const char* path, int flags, ...) {
   static auto real_open = real<int (*)(const char*, int, ...)>("open");
   va_list args;
   va_start(args, flags);
-  const int fd = faulty_open(real_open, path, flags, args);
+  const int fd = faulty_open(real_open, path, flags, args, __builtin_return_address(0));
   va_end(args);
   return fd;
 }
@@ -714,7 +758,7 @@ int open64(const char* path, int flags, ...) {
   static auto real_open64 = real<int (*)(const char*, int, ...)>("open64");
   va_list args;
   va_start(args, flags);
-  const int fd = faulty_open(real_open64, path, flags, args);
+  const int fd = faulty_open(real_open64, path, flags, args, __builtin_return_address(0));
   va_end(args);
   return fd;
 }

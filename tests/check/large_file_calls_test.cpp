@@ -2,6 +2,7 @@
 // large-file calls, the scratch file they run on, which nothing outlives, and
 // the verdict on a terminal.
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -428,6 +429,20 @@ TEST_F(CheckRun, ModesAreTheProgramsWhateverTheUmask) {
   }
 }
 
+// A FUSE driver's hidden name marks a directory as a scratch's only on a
+// FUSE file system: elsewhere such a directory is the user's, and stays.
+TEST_F(CheckRun, HiddenFuseNameOffFuseIsNoScratch) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  const std::string mine = dir + "/nspr-largefile-check-Fu5eHd";
+  ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+  write_bytes(mine + "/.fuse_hidden0000000100000001", 0, "the user's");
+  run_options quick;
+  quick.args = {"--quick"};
+  const program_result r = run_program(dir, quick);
+  EXPECT_EQ(r.err.find("Removed "), std::string::npos) << r.err;
+  EXPECT_EQ(read_bytes(mine + "/.fuse_hidden0000000100000001", 0, 64), "the user's");
+}
+
 // Where /dev has no null device, a closed standard output is filled all
 // the same: no file of the run takes its number, and the loss is said.
 TEST_F(CheckRun, ClosedOutputWithoutADevNullIsLostOutput) {
@@ -763,6 +778,46 @@ TEST_F(CheckRun, AnInheritedIgnoredSignalStaysIgnored) {
   remove_tree(stall_mark(stalled));
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
+}
+
+// On a terminal, where a user sees both streams as one, each cause of the
+// calls' is said once, after the heading it belongs under, and the closing
+// lines repeat none but as a count of the checks it left unjudged.
+TEST_F(CheckRun, TerminalHearsEachCauseOnceInItsPlace) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  if (nspr_kind() != "large_files")
+    GTEST_SKIP() << "needs an NSPR that opens the scratch file";
+  const std::pair<const char*, const char*> cases[] = {
+      {"scratch_mmap_enodev", "refused by the system (PR_OPERATION_NOT_SUPPORTED_ERROR)"},
+      {"scratch_pread_eio", "the program's own pread of "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    run_options options;
+    options.args = {"--quick", "--all"};
+    options.fault = c.first;
+    options.stderr_on_terminal = true;
+    options.out = to_terminal;
+    std::string seen = run_program(dir, options).err;
+    seen.erase(std::remove(seen.begin(), seen.end(), '\r'), seen.end());
+    const std::size_t heading = seen.find("Checking NSPR ");
+    const std::size_t cause = seen.find(c.second);
+    ASSERT_NE(heading, std::string::npos) << seen;
+    ASSERT_NE(cause, std::string::npos) << seen;
+    EXPECT_LT(heading, cause) << seen;
+    std::istringstream lines(seen);
+    std::vector<std::string> said;
+    int causes = 0, counts = 0;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(std::count(said.begin(), said.end(), line), 0) << "said twice: " << line;
+      EXPECT_NE(line.rfind("Not judged: ", 0), 0u) << line;
+      const bool of_it = line.find(c.second) != std::string::npos;
+      causes += of_it && line.rfind("Error, ", 0) == 0;
+      counts += of_it && line.find(" checks not judged: ") != std::string::npos;
+      said.push_back(line);
+    }
+    EXPECT_EQ(causes, 1) << seen;
+    EXPECT_EQ(counts, 1) << seen;
+  }
 }
 
 // On a terminal a run ends with its verdict and what it judged, counting the

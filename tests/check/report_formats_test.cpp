@@ -331,7 +331,7 @@ const fault_case fault_cases[] = {
     // The program's own reads of the scratch, which prove the maps and the
     // write right or wrong, fail: those calls are not judged, never failed.
     {"proofs_unreadable", {"--quick", "--all"}, "scratch_pread_eio", 0, 0, -2, -1, -1,
-     calls_run, "the program's own pread of the scratch file failed: ", EIO,
+     calls_run, "the program's own pread of SCRATCH failed: ", EIO,
      "FAIL PR_MemMap at 0x100000000"},
     // The calls' own opens are refused for a cause of the system's, as the
     // probes' open would be: no call is failed for it.
@@ -346,6 +346,27 @@ const fault_case fault_cases[] = {
     // nothing, and no report blames NSPR.
     {"probe_reads_without_memory", {"--quick"}, "read_enomem", 0, 0, status_not_judged, 0, 4,
      no_calls, " refused for a limit of the system's (PR_OUT_OF_MEMORY_ERROR): ", ENOMEM,
+     "Error, could not read"},
+    // The program's own position queries fail: no probe and no call that
+    // proves a position is judged, and none blames NSPR; one line for all.
+    {"own_position_fails", {"--quick", "--all"}, "own_position_eio", 0, 0, -2, -1, -1,
+     calls_run, "the program's own lseek of SCRATCH failed: ", EIO, "PR_Available64"},
+    // The program's own fstat fails once NSPR has the file open: whether it
+    // is the file prepared cannot be told, which is said as such, and
+    // nothing is probed.
+    {"own_fstat_fails", {"--quick"}, "own_fstat_eio", 0, 0, status_not_judged, -1, -1, no_calls,
+     "could not tell whether it is the file prepared: the program's own fstat failed: ", EIO,
+     "Error, "},
+    // NSPR's seeks refused by the system: the system's, and the reads after
+    // each read elsewhere, which judges nothing and shows no value.
+    {"nspr_seeks_refused", {"--quick"}, "nspr_seek_eio", 0, 0, status_not_judged, 0, 6,
+     no_calls, " refused by the system (PR_IO_ERROR): ", EIO, "Error, "},
+    {"nspr_seeks_refused_with_the_calls", {"--quick", "--all"}, "nspr_seek_eio", 0, 0, -2, -1,
+     -1, calls_run, " refused by the system (PR_IO_ERROR): ", EIO, "FAIL PR_Seek"},
+    // NSPR's reads interrupted by a signal: the system's, never NSPR's
+    // (NSPR keeps no system code beneath this error of its own).
+    {"nspr_reads_interrupted", {"--quick"}, "nspr_read_eintr", 0, 0, status_not_judged, 0, 4,
+     no_calls, " refused by the system (PR_PENDING_INTERRUPT_ERROR)", 0,
      "Error, could not read"},
     // Too few descriptors for the calls' own opens: a limit of the system's,
     // never a failure of NSPR's. Six are the standard streams, the directory
@@ -372,9 +393,18 @@ TEST_P(Faults, AreEachWhoseTheyAreInEveryFormat) {
   options.open_files_limit = c.open_files_limit;
   three_forms f = run_in_every_format(dir, options);
   const program_result& r = f.text;
+  // What standard error holds, in parts around the scratch file's path.
   const std::string err_holds =
       std::string(c.err_holds) + (c.error ? program_strerror(c.error) : "");
-  EXPECT_NE(r.err.find(err_holds), std::string::npos) << r.err;
+  const std::string scratch = "SCRATCH";
+  const std::size_t gap = err_holds.find(scratch);
+  const std::size_t first = r.err.find(err_holds.substr(0, gap));
+  EXPECT_NE(first, std::string::npos) << r.err;
+  if (gap != std::string::npos && first != std::string::npos) {
+    EXPECT_NE(r.err.find("/scratch" + err_holds.substr(gap + scratch.size()), first),
+              std::string::npos)
+        << r.err;
+  }
   EXPECT_EQ(f.tap_status, r.status);
   EXPECT_EQ(f.json_status, r.status);
   if (c.status != -2) {
@@ -430,6 +460,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Faults, ::testing::ValuesIn(fault_cases),
 // ended whole, TAP with its plan or a bail-out, JSON a document its schema
 // takes, and nothing aborts. Below what the loader needs, nothing of the
 // program runs at all; that is the system's, and shows no output.
+// A TAP run that memory failed and that still ends with its plan (a check
+// failed before) names the lack in a diagnostic line before the plan, as
+// JSON's not_judged does.
+void expect_tap_names_lack_of_memory(const program_result& r) {
+  const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+  if (r.err.find("out of memory") == std::string::npos || last.rfind("1..", 0) != 0)
+    return;
+  EXPECT_NE(r.out.find("\n# Not judged: out of memory\n" + last), std::string::npos) << r.out;
+}
+
 TEST_F(CheckRun, OutOfMemoryAnywhereEndsEveryFormatWhole) {
   SKIP_UNLESS_POSIX_PROGRAM();
   if (!limits_reach_the_program())
@@ -463,6 +503,7 @@ TEST_F(CheckRun, OutOfMemoryAnywhereEndsEveryFormatWhole) {
       if (std::string(format) == "--format=tap") {
         const std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
         EXPECT_TRUE(last == "1..6\n" || last.rfind("Bail out! ", 0) == 0) << r.out;
+        expect_tap_names_lack_of_memory(r);
       } else {
         EXPECT_EQ(read_back("/usr/bin/python3 " TESTS_DIR "/json_summary.py " TESTS_DIR
                             "/../../doc/report.schema.json",
@@ -471,6 +512,15 @@ TEST_F(CheckRun, OutOfMemoryAnywhereEndsEveryFormatWhole) {
             << r.out;
       }
     }
+  // With the calls, whose failures keep the status 1, short of memory late.
+  options.args = {"--quick", "--all", "--format=tap"};
+  for (std::uint64_t limit = enough - 256 * kib; limit <= enough + 1024 * kib; limit += 32 * kib) {
+    SCOPED_TRACE(std::to_string(limit / kib) + " KiB, --all");
+    options.memory_limit = limit;
+    const program_result r = run_program(dir, options);
+    if (!r.out.empty())
+      expect_tap_names_lack_of_memory(r);
+  }
   EXPECT_EQ(entries_of(dir), std::vector<std::string>{});
 }
 

@@ -185,6 +185,8 @@ int open_output(output_to where, const std::string& outputs) {
       close(ends[0]);  // nobody will ever read it
       return ends[1];
     }
+    case to_terminal:
+      break;
   }
   return -1;
 }
@@ -196,7 +198,7 @@ const int open_files_before_exec = 1024;
                              const std::string& outputs, int err_terminal,
                              const run_options& options) {
   const int in = open("/dev/null", O_RDONLY);
-  const int out = open_output(options.out, outputs);
+  const int out = options.out == to_terminal ? err_terminal : open_output(options.out, outputs);
   const int err = err_terminal >= 0
                       ? err_terminal
                       : open((outputs + "/err").c_str(), O_WRONLY | O_CREAT, 0600);

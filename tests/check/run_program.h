@@ -20,7 +20,8 @@ enum output_to {
   to_closed,
   to_null_device,
   to_full_device,
-  to_broken_pipe
+  to_broken_pipe,
+  to_terminal  // the terminal standard error is on, as a user sees both
 };
 
 struct run_options {

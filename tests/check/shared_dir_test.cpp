@@ -210,6 +210,39 @@ TEST_F(CheckRun, UsersLargeFileIsRefusedAndLeftAsItWas) {
   }
 }
 
+// A file of the user's as long as a test file whose bytes cannot be read
+// without NSPR (a failing disk) is not proven the program's: refused in
+// every form, with the system's words and what to do, never offered for
+// deletion, and left as it was.
+TEST_F(CheckRun, UsersUnreadableFileIsRefusedAndLeftAsItWas) {
+  SKIP_UNLESS_POSIX_PROGRAM();
+  write_bytes(path, 0, "");
+  set_length(path, 6 * gib_bytes);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  const file_state before = state_of(path);
+  const std::string refusal =
+      "Error, will not use " + shown_path +
+      ": it could not be read to tell whether it is a test file (the program's own pread "
+      "failed: " + program_strerror(EIO) + "); check the disk, or give another directory\n";
+  for (const char* form : {"--format=text", "--format=tap", "--format=json"}) {
+    SCOPED_TRACE(form);
+    run_options options;
+    options.args = {form};
+    options.fault = "own_pread_eio";
+    const program_result r = run_program(dir, options);
+    EXPECT_EQ(r.err, refusal);
+    EXPECT_EQ(r.status, status_not_judged);
+    EXPECT_EQ(r.out.find("Please delete"), std::string::npos) << r.out;
+    if (std::string(form) == "--format=json") {
+      EXPECT_NE(r.out.find("\"delete\": null"), std::string::npos) << r.out;
+    }
+    if (std::string(form) == "--format=tap") {
+      EXPECT_NE(r.out.find("\nBail out! "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(state_of(path), before);
+  }
+}
+
 // Another user could once open the file and take its lock, so that the next
 // run waited for ever; now they cannot open it at all.
 TEST_F(CheckRun, AnotherUserCannotOpenTheFileSoTheRunCompletes) {
