@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -136,19 +135,25 @@ bool modes_from_mount(const std::string& path, const struct stat& st) {
 // an owner is taken for root: it cannot be told apart from another user
 // outside the namespace, and refusing it would refuse every directory.
 bool owned_outside_by_root(uid_t owner) {
-  std::ifstream overflow("/proc/sys/kernel/overflowuid");
-  uid_t overflow_uid = 0;
-  if (!(overflow >> overflow_uid) || owner != overflow_uid)
+  std::FILE* overflow = std::fopen("/proc/sys/kernel/overflowuid", "re");
+  if (!overflow)
     return false;
-  std::ifstream map("/proc/self/uid_map");
-  std::uint64_t inside = 0, outside = 0, count = 0;
-  bool read_any = false;
-  while (map >> inside >> outside >> count) {
+  unsigned long overflow_uid = 0;
+  const bool told = std::fscanf(overflow, "%lu", &overflow_uid) == 1;
+  std::fclose(overflow);
+  if (!told || owner != overflow_uid)
+    return false;
+  std::FILE* map = std::fopen("/proc/self/uid_map", "re");
+  if (!map)
+    return false;
+  unsigned long long inside = 0, outside = 0, count = 0;
+  bool read_any = false, maps_root = false;
+  while (std::fscanf(map, "%llu %llu %llu", &inside, &outside, &count) == 3) {
     read_any = true;
-    if (outside == 0 && count > 0)
-      return false;
+    maps_root = maps_root || (outside == 0 && count > 0);
   }
-  return read_any;
+  std::fclose(map);
+  return read_any && !maps_root;
 }
 
 // The refusal for the directory at path, named as `it` says: "it" for the

@@ -6,7 +6,6 @@
 #include "console.h"
 #include "directory.h"
 #include "ending_signals.h"
-#include "exit_status.h"
 #include "large_file_calls.h"
 #include "memory_reserve.h"
 #include "nspr_library.h"
@@ -22,16 +21,24 @@ namespace {
 
 const char out_of_memory[] = "out of memory";
 
+// Whether the report shows the run's file system (TAP, JSON, the calls'
+// heading, the scratch's limits, the verdict on a terminal): a later text
+// run off one does not look it up, which would cost more than its own work.
+bool shows_file_system(const check_options& options) {
+  return options.format != format_text || options.all || options.quick || stderr_is_terminal();
+}
+
 // The directory given, or else the user's temporary directory.
-bool find_dir(const char* given, run_record* run) {
+bool find_dir(const check_options& options, run_record* run) {
   std::string path, why;
-  if (given)
-    path = given;
+  if (options.directory)
+    path = options.directory;
   else if (!user_temp_dir(&path))
     why = "the system names no temporary directory";
   if (why.empty() && usable_dir(path, &run->directory, &why)) {
     // Told once, before the run holds descriptors of its own.
-    run->file_system = file_system_type(run->directory);
+    if (shows_file_system(options))
+      run->file_system = file_system_type(run->directory);
     return true;
   }
   report_not_judged(run, why);
@@ -56,32 +63,19 @@ void check_calls_on_own_scratch(run_record* run) {
   close_scratch(&scratch);
 }
 
-preparation_kind kind_of(const preparation& prepared) {
-  return prepared.written == 0               ? found_complete
-         : prepared.written < prepared.length ? completed
-                                              : written;
-}
-
 // The probes on the test file, prepared first and left in place; with --all
 // the calls follow on a scratch file of their own.
 void check_test_file(bool all, run_record* run) {
   run->file = run->directory + test_file_name;
-  const preparation prepared = prepare_test_file(run->file, stderr_is_terminal());
+  run->prepared = prepare_test_file(run->file, stderr_is_terminal());
+  const preparation& prepared = run->prepared;
   if (prepared.outcome == file_not_prepared)
     return report_not_judged(run, prepared.why);
-  run->prepared = true;
-  run->how = kind_of(prepared);
-  run->bytes_written = prepared.written;
-  run->seconds = prepared.seconds;
   // Short of a limit on file size, a writing that stopped short (a full
   // disk) says nothing about reading large files.
-  const bool stopped = prepared.outcome == writing_stopped;
-  if (stopped)
+  if (prepared.outcome == writing_stopped)
     note_not_judged(run, prepared.why);
-  const probes_outcome probes =
-      run_probes({run->file, prepared.id, prepared.length, stopped ? prepared.why : "",
-                  run->how == found_complete},
-                 run);
+  const probes_outcome probes = run_probes(run);
   if (probes != not_probed && all)
     check_calls_on_own_scratch(run);
   // A file NSPR refused as too large is a test file all the same.
@@ -93,16 +87,14 @@ void check_test_file(bool all, run_record* run) {
 // file, which goes again: nothing is left to delete.
 void check_scratch_file(bool all, run_record* run) {
   scratch_file scratch;
-  file_id id;
   std::string why;
   if (!open_scratch(run->directory, &scratch, &why, run))
     return report_no_scratch(run, why);
   run->file = scratch.path;
-  run->prepared = true;
-  run->how = preparation_kind::scratch;
-  if (!id_of_handle(scratch.handle, &id))
+  run->prepared = {file_ready, "", {0, 0}, scratch_length, 0, 0, preparation_kind::scratch};
+  if (!id_of_handle(scratch.handle, &run->prepared.id))
     report_not_judged(run, "could not identify the scratch file " + scratch.path);
-  else if (run_probes({scratch.path, id, scratch_length, "", false}, run) != not_probed && all)
+  else if (run_probes(run) != not_probed && all)
     check_calls(scratch, run);
   close_scratch(&scratch);
 }
@@ -121,7 +113,7 @@ int run_check(int argc, char** argv, run_record* run, bool* reporting) {
   }
   begin_report(run, options.format);
   *reporting = true;
-  if (find_dir(options.directory, run))
+  if (find_dir(options, run))
     (options.quick ? check_scratch_file : check_test_file)(options.all, run);
   if (memory_ran_out())
     report_not_judged(run, out_of_memory);

@@ -56,7 +56,9 @@ bool allocate(buffers* b) {
 }
 
 preparation not_prepared(const std::string& why) {
-  return preparation{file_not_prepared, why, {0, 0}, 0};
+  preparation refused;
+  refused.why = why;
+  return refused;
 }
 
 // The errno of a failed stream call; some C libraries leave it unset.
@@ -160,9 +162,9 @@ std::string stopped_words(int error, std::uint64_t at, std::uint64_t to,
                           const std::string& path) {
   if (!error)
     return "";
-  const std::string type = file_system_type(dir_of(path));
-  const std::uint64_t largest = largest_file(type);
-  if (error == EFBIG && largest != 0 && at >= largest)
+  const std::string type = error == EFBIG ? file_system_type(dir_of(path)) : "";
+  const std::uint64_t largest = error == EFBIG ? largest_file(type) : 0;
+  if (largest != 0 && at >= largest)
     return limit_line(at, to, largest_file_words(type));
   return stopped_line(at, to, std::strerror(error));
 }
@@ -290,8 +292,13 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
   found_file found;
   if (const char* refusal = refusal_at(path, &found))
     return not_prepared(will_not_use(path, refusal));
-  if (found.exists && found.length >= length)
-    return preparation{file_ready, "", found.id, found.length};
+  preparation ready;
+  ready.outcome = file_ready;
+  if (found.exists && found.length >= length) {
+    ready.id = found.id;
+    ready.length = found.length;
+    return ready;
+  }
   std::string why = room_shortfall(path, length - found.length);
   buffers b;
   if (why.empty() && !allocate(&b))
@@ -302,7 +309,6 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
   if (!why.empty())
     return not_prepared(why);
 
-  preparation ready{file_ready, "", {0, 0}, 0};
   if (!id_of(out, &ready.id) || !length_of(out, &ready.length)) {
     why = "could not tell what " + path + " is: " + os_error_text(last_os_error());
     std::fclose(out);
@@ -318,6 +324,7 @@ preparation prepare_test_file(const std::string& path, bool show_progress,
   const auto start = std::chrono::steady_clock::now();
   const int error = append_pattern(out, &ready.length, length, &shown, b);
   ready.written = ready.length - from;
+  ready.how = ready.written == 0 ? found_complete : from > 0 ? completed : written;
   ready.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (error) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "native_file.h"
 #include "pattern.h"
+#include "run_record.h"
 
 // Name of the test file in the directory it is made in.
 extern const char test_file_name[];
@@ -19,27 +19,6 @@ struct lock_wait {
   std::uint64_t growth;
 };
 const lock_wait writer_lock_wait = {std::chrono::seconds(60), 1 << 20};
-
-enum preparation_outcome {
-  file_ready,         // long enough, as it was found or as it was written
-  file_not_prepared,  // refused, or it could not be written at all: see why
-  writing_limited,    // the writing stopped at a limit on file size (EFBIG)
-  writing_stopped,    // the writing stopped short for another reason
-};
-
-struct preparation {
-  preparation_outcome outcome;
-  // With file_not_prepared, the line that says why, after "Error, "; with
-  // a writing that stopped, its line, said already.
-  std::string why;
-  // The file that was judged by its name or written through, and its length
-  // when the preparation ended.
-  file_id id;
-  std::uint64_t length;
-  // What this run wrote, and how long that took.
-  std::uint64_t written = 0;
-  double seconds = 0;
-};
 
 // Makes the file at path hold at least `length` bytes of the test file's
 // pattern: creates it when missing, completes it from its current length when

@@ -106,7 +106,8 @@ pattern_proof proof_of_pattern(std::int64_t handle, std::uint64_t length, std::s
 struct probed_file {
   PRFileDesc* fd;
   std::int64_t handle;
-  const probe_target& target;
+  const std::string& path;
+  const preparation& prepared;
   run_record* run;
   bool misplaced;  // a probe before left the position where the next read
                    // is not at its place
@@ -145,7 +146,7 @@ bool file_holds(const probed_file& f, PRInt64 offset, unsigned char delivered,
   if (!read_byte_at(f.handle, static_cast<std::uint64_t>(offset), &held) ||
       held != delivered)
     return false;
-  not_judged(check, {"the test file " + f.target.path + " itself holds " + hex_text(held, 2) +
+  not_judged(check, {"the test file " + f.path + " itself holds " + hex_text(held, 2) +
                          " at offset " + offset_text(offset) +
                          " (read without NSPR): it is damaged; delete it and run again "
                          "to make it anew",
@@ -157,10 +158,10 @@ bool file_holds(const probed_file& f, PRInt64 offset, unsigned char delivered,
 // file is now shorter than that, it was cut short.
 bool file_cut_short(const probed_file& f, check_record* check) {
   std::uint64_t length = 0;
-  if (!native_length(f.handle, &length) || length >= f.target.length)
+  if (!native_length(f.handle, &length) || length >= f.prepared.length)
     return false;
-  not_judged(check, {"the test file " + f.target.path + " is " + std::to_string(length) +
-                         " bytes long, no longer the " + std::to_string(f.target.length) +
+  not_judged(check, {"the test file " + f.path + " is " + std::to_string(length) +
+                         " bytes long, no longer the " + std::to_string(f.prepared.length) +
                          " it was prepared with: it was cut short; run again to complete it",
                      ""});
   return true;
@@ -172,7 +173,7 @@ bool disk_fails_too(const probed_file& f, PRInt64 offset, check_record* check) {
   unsigned char held = 0;
   if (read_byte_at(f.handle, static_cast<std::uint64_t>(offset), &held))
     return false;
-  not_judged(check, {"could not read " + f.target.path + " without NSPR either: " +
+  not_judged(check, {"could not read " + f.path + " without NSPR either: " +
                          os_error_text(last_os_error()) +
                          "; the disk or its file system is at fault, not NSPR",
                      ""});
@@ -193,7 +194,7 @@ void note_position(const probed_file& f, check_record* check) {
 // A refusal of NSPR's call that is the system's judges nothing; the probes
 // it refuses so share it.
 void refused_by_the_system(const probed_file& f, const char* call, check_record* check) {
-  not_judged(check, {std::string(call) + " of " + f.target.path + " " + nspr_system_refusal(),
+  not_judged(check, {std::string(call) + " of " + f.path + " " + nspr_system_refusal(),
                      nspr_system_error()});
 }
 
@@ -211,7 +212,7 @@ bool own_position(const probed_file& f, PRInt64* at) {
 // nothing, and its line names the call. Where the next read begins is then
 // not known.
 void own_call_failed(probed_file* f, const char* call, PRInt64 next, check_record* check) {
-  not_judged(check, {std::string("the program's own ") + call + " of " + f->target.path + " failed",
+  not_judged(check, {std::string("the program's own ") + call + " of " + f->path + " failed",
                      os_error_text(last_os_error())});
   left_position(f, check->name, -1, next);
 }
@@ -243,11 +244,17 @@ void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
     check->findings.push_back(found);
 }
 
+// Why the file may end below a probe, said already; "" when such an end is
+// NSPR's platform failing.
+std::string short_because(const preparation& prepared) {
+  return prepared.outcome == writing_stopped ? prepared.why : "";
+}
+
 void end_of_file(probed_file* f, PRInt64 offset, check_record* check) {
-  const std::string& because = f->target.short_because;
-  if (static_cast<std::uint64_t>(offset) >= f->target.length && !because.empty())
+  const std::string because = short_because(f->prepared);
+  if (static_cast<std::uint64_t>(offset) >= f->prepared.length && !because.empty())
     not_judged(check, {because, ""}, true);
-  else if (static_cast<std::uint64_t>(offset) >= f->target.length || !file_cut_short(*f, check))
+  else if (static_cast<std::uint64_t>(offset) >= f->prepared.length || !file_cut_short(*f, check))
     check->result = check_failed;
 }
 
@@ -321,8 +328,8 @@ void run_probe(probed_file* f, const probe& p) {
 
 // A refusal of the file by NSPR: one that says it is too large is the
 // verdict itself, and any other judges nothing.
-probes_outcome refused(const probe_target& target, run_record* run) {
-  const std::string line = nspr_open_failure(target.path);
+probes_outcome refused(run_record* run) {
+  const std::string line = nspr_open_failure(run->file);
   if (PR_GetError() != PR_FILE_TOO_BIG_ERROR) {
     report_not_judged(run, line);
     return not_probed;
@@ -330,8 +337,8 @@ probes_outcome refused(const probe_target& target, run_record* run) {
   report_error(line);
   check_record check;
   check.kind = open_check;
-  check.name = "PR_Open of " + target.path;
-  check.offset = static_cast<std::int64_t>(target.length);
+  check.name = "PR_Open of " + run->file;
+  check.offset = static_cast<std::int64_t>(run->prepared.length);
   check.result = check_failed;
   check.failure = "refused";
   take_nspr_error(&check);
@@ -341,13 +348,14 @@ probes_outcome refused(const probe_target& target, run_record* run) {
 
 }  // namespace
 
-probes_outcome run_probes(const probe_target& target, run_record* run) {
+probes_outcome run_probes(run_record* run) {
+  const preparation& prepared = run->prepared;
   // Read-only: the mode matters only to a file that PR_Open would create, and
   // it creates none here. NSPR initialises itself on this first call.
-  PRFileDesc* fd = PR_Open(target.path.c_str(), PR_RDONLY, 0777);
+  PRFileDesc* fd = PR_Open(run->file.c_str(), PR_RDONLY, 0777);
   if (!fd)
-    return refused(target, run);
-  probed_file file{fd, PR_FileDesc2NativeHandle(fd), target, run, false, {}};
+    return refused(run);
+  probed_file file{fd, PR_FileDesc2NativeHandle(fd), run->file, prepared, run, false, {}};
   // Anyone who may write the directory could have put another file at the
   // name since it was prepared.
   file_id opened;
@@ -355,11 +363,11 @@ probes_outcome run_probes(const probe_target& target, run_record* run) {
   if (!id_of_handle(file.handle, &opened))
     refusal = std::string("could not tell whether it is the file prepared: the program's own ") +
               own_identity_call + " failed: " + os_error_text(last_os_error());
-  else if (!(opened == target.id))
+  else if (!(opened == prepared.id))
     refusal = "it was replaced after it was prepared";
-  else if (target.found_complete) {
+  else if (prepared.how == found_complete) {
     std::string why;
-    const pattern_proof proof = proof_of_pattern(file.handle, target.length, &why);
+    const pattern_proof proof = proof_of_pattern(file.handle, prepared.length, &why);
     if (proof == unreadable)
       refusal = "it could not be read to tell whether it is a test file (the program's own " +
                 std::string(own_read_call) + " failed: " + why +
@@ -370,7 +378,7 @@ probes_outcome run_probes(const probe_target& target, run_record* run) {
   }
   if (!refusal.empty()) {
     PR_Close(fd);
-    report_not_judged(run, will_not_use(target.path, refusal));
+    report_not_judged(run, will_not_use(run->file, refusal));
     return not_probed;
   }
   for (const probe& p : probe_table)

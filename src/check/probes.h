@@ -5,19 +5,6 @@
 #include <string>
 
 #include "run_record.h"
-#include "native_file.h"
-
-// The file the probes read, as it was prepared.
-struct probe_target {
-  std::string path;
-  file_id id;                   // the file prepared at path, and no other
-  std::uint64_t length;         // its length then
-  std::string short_because;    // why the file may end below a probe,
-                                // said already; "" when such an end is
-                                // NSPR's platform failing
-  bool found_complete;          // found at its name as long as a test file:
-                                // the program's only if its bytes show it
-};
 
 enum probes_outcome {
   probed,                // the probes ran, each a check of the record's
@@ -26,7 +13,10 @@ enum probes_outcome {
                          // said on standard error, and nothing judged
 };
 
-// Opens the file through NSPR, read-only, and runs the probe table on it:
+// Opens the run's file, as it was prepared (the file at its name then, and
+// no other; its length then; a writing that stopped short, whose line said
+// why the file may end below a probe), through NSPR, read-only, and runs the
+// probe table on it:
 // single bytes just past 64 KiB, then just past 4 GiB, each seek and read
 // proven on the file's own position and each byte against the pattern, with
 // a report on standard output for each probe that fails. A wrong byte that
@@ -37,6 +27,6 @@ enum probes_outcome {
 // nothing is the run's reason. A file found complete whose bytes around the
 // probes (8 KiB about those past 64 KiB and past 4 GiB), read without NSPR,
 // break the pattern is no test file: it is refused unprobed.
-probes_outcome run_probes(const probe_target& target, run_record* run);
+probes_outcome run_probes(run_record* run);
 
 #endif

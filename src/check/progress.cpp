@@ -1,6 +1,5 @@
 #include "progress.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -32,9 +31,10 @@ std::string rate_text(double bytes_per_second) {
   return format("%.0f MiB/s", bytes_per_second / mib);
 }
 
-// m:ss, or h:mm:ss from an hour on.
+// m:ss, or h:mm:ss from an hour on. (Rounded here, not by the maths
+// library, which a later run would otherwise load for this alone.)
 std::string duration_text(double seconds) {
-  const long total = std::lround(seconds);
+  const long total = static_cast<long>(seconds + 0.5);
   if (total >= 3600)
     return format("%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
   return format("%ld:%02ld", total / 60, total % 60);

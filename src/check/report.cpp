@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 #include "console.h"
@@ -12,6 +11,7 @@
 #include "line_text.h"
 #include "program.h"
 #include "report_writers.h"
+#include "standard_output.h"
 #include "verdict.h"
 
 namespace {
@@ -48,13 +48,12 @@ std::string output_loss_line(int error) {
 // reading) is worth no line, though the output counts as lost.
 bool worth_a_line(int error) { return error != EPIPE; }
 
-// The first write that fails sets the stream's error state, and no later
-// one makes a call: errno is still that write's.
 void watch_output(run_record* run) {
-  if (run->output_lost || std::cout.flush())
+  int error = 0;
+  if (run->output_lost || flush_out(&error))
     return;
   run->output_lost = true;
-  run->output_error = errno;
+  run->output_error = error;
 }
 
 // A check's cause on its own line: a call's named, as its line on standard
@@ -68,16 +67,15 @@ std::string reason_line(const check_record& check) {
 // more than one unjudged left so (its own line, said where it first showed,
 // named the first), then the verdict, counting the checks that judged
 // nothing beside the failed ones.
-void tell_verdict(const run_record& run) {
-  if (!stderr_is_terminal() || exit_status(run) == status_not_judged || run.output_lost)
+void tell_verdict(const run_record& run, const run_outcome& outcome) {
+  if (!stderr_is_terminal() || outcome.status == status_not_judged || run.output_lost)
     return;
   for (const run_record::cause_count& c : run.causes)
     if (c.checks > 1)
       write_line(std::to_string(c.checks) + " checks not judged: " + cause_line(c.cause));
-  const int not_judged = checks_with(run, check_not_judged);
   const std::string besides =
-      not_judged > 0 ? ", " + std::to_string(not_judged) + " not judged" : "";
-  write_line(verdict_of(run) + besides + ": " + judged_nspr(run));
+      outcome.not_judged > 0 ? ", " + std::to_string(outcome.not_judged) + " not judged" : "";
+  write_line(outcome.verdict + besides + ": " + judged_nspr(run));
 }
 
 // Counts the check against its cause, the first time with its line: after
@@ -98,12 +96,10 @@ void tell_cause(run_record* run, const check_record& check) {
 }  // namespace
 
 int report_answer(const std::string& text) {
-  std::cout << text << std::flush;
-  if (!std::cout.fail())
+  put_out(text);
+  int error = 0;
+  if (flush_out(&error))
     return status_passed;
-  // A failed stream makes no more calls, so errno is still the failed
-  // write's.
-  const int error = errno;
   if (worth_a_line(error))
     write_line("Error, " + output_loss_line(error));
   return status_not_judged;
@@ -150,11 +146,13 @@ void report_error(const std::string& line) { say_error(line); }
 void report_note(const std::string& line) { say(line); }
 
 int finish_report(run_record* run) {
-  const int status = exit_status(*run);
-  chosen->end(*run, status, verdict_of(*run));
+  const run_outcome outcome = outcome_of(*run);
+  const bool lost_before = run->output_lost;
+  chosen->end(*run, outcome);
   watch_output(run);
   if (run->output_lost && worth_a_line(run->output_error))
     say_error(output_loss_line(run->output_error));
-  tell_verdict(*run);
-  return exit_status(*run);
+  tell_verdict(*run, outcome);
+  // Output lost by the end's own lines changes the status by the same rule.
+  return run->output_lost && !lost_before ? exit_status(*run) : outcome.status;
 }

@@ -2,11 +2,11 @@
 // doc/report.schema.json. Its format_version changes with any change that a
 // reader of an earlier one would misread.
 
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "program.h"
 #include "report_writers.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -61,19 +61,19 @@ json platform_json(const platform_facts& p) {
 }
 
 json preparation_json(const run_record& run) {
-  if (!run.prepared)
+  if (run.prepared.outcome == file_not_prepared)
     return json();
   const char* kinds[] = {"found_complete", "completed", "written", "scratch"};
-  return json{{"how", kinds[run.how]},
-              {"bytes_written", run.bytes_written},
-              {"seconds", run.seconds}};
+  return json{{"how", kinds[run.prepared.how]},
+              {"bytes_written", run.prepared.written},
+              {"seconds", run.prepared.seconds}};
 }
 
 void json_begin(const run_record&) {}
 
 void json_check(const run_record&, const check_record&) {}
 
-void json_end(const run_record& run, int status, const std::string& verdict) {
+void json_end(const run_record& run, const run_outcome& outcome) {
   json checks = json::array();
   for (const check_record& check : run.checks)
     checks.push_back(check_json(check));
@@ -90,10 +90,12 @@ void json_end(const run_record& run, int status, const std::string& verdict) {
       {"checks", checks},
       {"delete", text_or_null(run.notice_path)},
       {"not_judged", text_or_null(run.not_judged)},
-      {"status", status},
-      {"verdict", verdict}};
+      {"status", outcome.status},
+      {"verdict", outcome.verdict}};
   // Paths are bytes, not always UTF-8: what is not is replaced, not thrown.
-  std::cout << document.dump(2, ' ', false, json::error_handler_t::replace) << std::endl;
+  put_out(document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  int unused = 0;
+  flush_out(&unused);
 }
 
 }  // namespace

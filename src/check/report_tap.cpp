@@ -7,11 +7,10 @@
 // version 14. Every text from outside
 // (a path in a name, a reason) is kept to its one line.
 
-#include <iostream>
-
 #include "exit_status.h"
 #include "hex_text.h"
 #include "report_writers.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -80,13 +79,18 @@ std::string yaml_scalar(const std::string& text) {
 
 void yaml(const char* key, const std::string& value) {
   if (!value.empty())
-    std::cout << "  " << key << ": " << yaml_scalar(value) << "\n";
+    put_out(std::string("  ") + key + ": " + yaml_scalar(value) + "\n");
 }
 
-void comment(const std::string& text) { std::cout << "# " << tap_text(text) << "\n"; }
+void comment(const std::string& text) { put_out("# " + tap_text(text) + "\n"); }
+
+void flush() {
+  int unused = 0;
+  flush_out(&unused);
+}
 
 void failure_block(const check_record& check) {
-  std::cout << "  ---\n";
+  put_out("  ---\n");
   if (!check.findings.empty()) {
     const finding& f = check.findings.front();
     yaml("message", std::string("Error, ") + f.what + " offset " +
@@ -100,7 +104,7 @@ void failure_block(const check_record& check) {
     yaml("position", hex_text(static_cast<std::uint64_t>(check.position)));
   yaml("nspr_error", check.nspr_error);
   yaml("system_error", check.system_error);
-  std::cout << "  ...\n";
+  put_out("  ...\n");
 }
 
 std::string known(const std::string& text) { return text.empty() ? "unknown" : text; }
@@ -122,42 +126,43 @@ std::string platform_line(const platform_facts& p) {
 }
 
 void tap_begin(const run_record& run) {
-  std::cout << "TAP version 13\n";
+  put_out("TAP version 13\n");
   comment(platform_line(run.platform));
-  std::cout.flush();
+  flush();
 }
 
 void tap_check(const run_record& run, const check_record& check) {
   if (!check.heading.empty())
     comment(check.heading);
   const std::string point = std::to_string(run.checks.size()) + " - " + tap_text(check.name);
-  if (check.result == check_passed)
-    std::cout << "ok " << point << "\n";
-  else if (check.result == check_not_judged)
-    std::cout << "ok " << point << " # SKIP " << tap_text(cause_line(check.why)) << "\n";
-  else {
-    std::cout << "not ok " << point << "\n";
+  if (check.result == check_passed) {
+    put_out("ok " + point + "\n");
+  } else if (check.result == check_not_judged) {
+    put_out("ok " + point + " # SKIP " + tap_text(cause_line(check.why)) + "\n");
+  } else {
+    put_out("not ok " + point + "\n");
     failure_block(check);
   }
-  std::cout.flush();
+  flush();
 }
 
 // A run that could not judge what it must (its status -1) bails out in
 // place of the plan, so that no harness takes its passed points for a pass,
 // whatever it makes of the status.
-void tap_end(const run_record& run, int status, const std::string&) {
+void tap_end(const run_record& run, const run_outcome& outcome) {
   if (!run.notice_path.empty())
     comment("Please delete file " + run.notice_path);
-  if (status == status_not_judged) {
-    std::cout << "Bail out! "
-              << tap_text(run.not_judged.empty() ? "not judged" : run.not_judged) << std::endl;
-    return;
+  if (outcome.status == status_not_judged) {
+    put_out("Bail out! " + tap_text(run.not_judged.empty() ? "not judged" : run.not_judged) +
+            "\n");
+    return flush();
   }
   // What left the run short is said as JSON's not_judged says it, though
   // the status stands.
   if (!run.not_judged.empty())
     comment("Not judged: " + run.not_judged);
-  std::cout << "1.." << run.checks.size() << std::endl;
+  put_out("1.." + std::to_string(run.checks.size()) + "\n");
+  flush();
 }
 
 }  // namespace

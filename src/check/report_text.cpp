@@ -1,46 +1,67 @@
 // The program's own lines: the probes' reports, --all's calls and the
 // deletion notice, as they have always been written.
 
-#include <iomanip>
-#include <iostream>
+#include <cstdint>
+#include <cstdio>
 
 #include "report_writers.h"
+#include "standard_output.h"
 
 namespace {
 
+// The run's first report writes its offset in lower case, and every later
+// one in upper case: the report's expected form, kept on purpose.
+bool is_first_report(const run_record& run, const check_record& check, const finding& f) {
+  if (&f != &check.findings.front())
+    return false;
+  // The record holds this check already, as its last.
+  for (std::size_t i = 0; i + 1 < run.checks.size(); ++i)
+    if (!run.checks[i].findings.empty())
+      return false;
+  return true;
+}
+
+std::string offset_text(std::int64_t offset, bool lower_case) {
+  char text[32];
+  std::snprintf(text, sizeof text, lower_case ? "0x%llx" : "0x%llX",
+                static_cast<unsigned long long>(offset));
+  return text;
+}
+
+void line(const std::string& text) {
+  int unused = 0;
+  put_out(text + "\n");
+  flush_out(&unused);
+}
+
 void text_begin(const run_record&) {}
 
-// The report leaves standard output in upper-case hexadecimal with fill '0',
-// so the offset in the first line of every report after the first one is in
-// upper case. That is the report's expected form, kept on purpose.
-void text_finding(const finding& f) {
-  std::cout << "Error, " << f.what << " offset 0x" << std::hex << f.offset
-            << std::endl;
-  std::cout << "Got " << std::uppercase << std::setfill('0') << std::hex << f.got
-            << std::endl;
-  std::cout << "Should be " << f.expected << std::endl;
+void text_finding(const finding& f, bool first) {
+  line(std::string("Error, ") + f.what + " offset " + offset_text(f.offset, first));
+  line("Got " + f.got);
+  line("Should be " + f.expected);
 }
 
 // A call's line says how it went; one that could not be judged has its line
 // on standard error alone.
-void text_check(const run_record&, const check_record& check) {
+void text_check(const run_record& run, const check_record& check) {
   if (!check.heading.empty())
-    std::cout << check.heading << std::endl;
+    line(check.heading);
   for (const finding& f : check.findings)
-    text_finding(f);
+    text_finding(f, is_first_report(run, check, f));
   if (check.kind != call_check || check.result == check_not_judged)
     return;
-  std::cout << (check.result == check_passed ? "ok " : "FAIL ") << check.name
-            << (check.result == check_passed ? "" : ": " + check.failure) << std::endl;
+  line((check.result == check_passed ? "ok " : "FAIL ") + check.name +
+       (check.result == check_passed ? "" : ": " + check.failure));
 }
 
-void text_end(const run_record& run, int, const std::string&) {
+void text_end(const run_record& run, const run_outcome&) {
   if (run.notice_path.empty())
     return;
   const char rule[] = "----------------------------------------------------";
-  std::cout << rule << std::endl;
-  std::cout << "Please delete file " << run.notice_path << std::endl;
-  std::cout << rule << std::endl;
+  line(rule);
+  line("Please delete file " + run.notice_path);
+  line(rule);
 }
 
 }  // namespace

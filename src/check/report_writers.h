@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run_record.h"
+#include "verdict.h"
 
 // A form of the report: what it writes on standard output as the run begins,
 // as each check ends, and at the end, from the run's record. Adding a form is
@@ -11,7 +12,7 @@
 struct report_writer {
   void (*begin)(const run_record& run);
   void (*check)(const run_record& run, const check_record& check);
-  void (*end)(const run_record& run, int status, const std::string& verdict);
+  void (*end)(const run_record& run, const run_outcome& outcome);
 };
 
 extern const report_writer text_writer;  // report_text.cpp

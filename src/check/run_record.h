@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "native_file.h"
 #include "platform.h"
 
 // What a run found, as one record: every check, probe or call, with its own
@@ -66,18 +67,38 @@ struct check_record {
   std::string nspr_error, system_error;  // "" where there is none
 };
 
-// How the file the probes read came to be.
+// How the file the probes read came to be: what preparing it found, wrote
+// or completed, as one record that the run keeps as it is.
 enum preparation_kind { found_complete, completed, written, scratch };
+
+enum preparation_outcome {
+  file_ready,         // long enough, as it was found or as it was written
+  file_not_prepared,  // refused, or it could not be written at all: see why
+  writing_limited,    // the writing stopped at a limit on file size (EFBIG)
+  writing_stopped,    // the writing stopped short for another reason
+};
+
+struct preparation {
+  preparation_outcome outcome = file_not_prepared;
+  // With file_not_prepared, the line that says why, after "Error, "; with
+  // a writing that stopped, its line, said already.
+  std::string why;
+  // The file that was judged by its name or written through, and its length
+  // when the preparation ended.
+  file_id id = {0, 0};
+  std::uint64_t length = 0;
+  // What this run wrote, and how long that took.
+  std::uint64_t written = 0;
+  double seconds = 0;
+  preparation_kind how = found_complete;
+};
 
 struct run_record {
   std::string nspr_version;  // PR_GetVersion()
   std::string nspr_library;  // its file as the loader found it, "" if unknown
   platform_facts platform;
   std::string directory, file_system, file;
-  bool prepared = false;
-  preparation_kind how = found_complete;
-  std::uint64_t bytes_written = 0;
-  double seconds = 0;
+  preparation prepared;  // of the file at `file`
   std::vector<check_record> checks;
   // The causes of the checks that judged nothing, each once, in the order
   // they first showed, with how many checks each left unjudged.

@@ -8,10 +8,13 @@ std::string judged_nspr(const run_record& run) {
          run.file_system;
 }
 
-std::string verdict_of(const run_record& run) {
-  if (exit_status(run) == status_not_judged)
-    return "not judged";
-  const int failed = checks_with(run, check_failed);
-  return failed == 0 ? "passed"
-                     : "failed " + std::to_string(failed) + (failed == 1 ? " check" : " checks");
+run_outcome outcome_of(const run_record& run) {
+  run_outcome outcome{exit_status(run), "", checks_with(run, check_failed),
+                      checks_with(run, check_not_judged)};
+  const int failed = outcome.failed;
+  outcome.verdict = outcome.status == status_not_judged ? "not judged"
+                    : failed == 0                      ? "passed"
+                                                       : "failed " + std::to_string(failed) +
+                                                             (failed == 1 ? " check" : " checks");
+  return outcome;
 }

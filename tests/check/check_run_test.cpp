@@ -128,10 +128,12 @@ TEST_P(Fault, IsReportedWithItsVerdict) {
   const program_result r = run_program(dir, options);
   EXPECT_EQ(r.out, GetParam().quick ? console_text(GetParam().reports)
                                     : output(GetParam().reports));
+  // The file's path and the C library's words are the run's.
   std::string err = GetParam().err;
-  const std::string file = "TEST_FILE";
-  if (err.find(file) != std::string::npos)
-    err.replace(err.find(file), file.size(), shown_path);
+  for (const auto& word : {std::make_pair(std::string("TEST_FILE"), shown_path),
+                           std::make_pair(std::string("EIO_WORDS"), program_strerror(EIO))})
+    if (err.find(word.first) != std::string::npos)
+      err.replace(err.find(word.first), word.first.size(), word.second);
   EXPECT_EQ(r.err, console_text(err));
   EXPECT_EQ(r.status, GetParam().status);
 }
@@ -184,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Reads that the system refuses (EIO) are the system's: they judge
         // nothing, and share one line.
         fault_case{"read_error", true, "",
-                   "Error, PR_Read of TEST_FILE refused by the system (PR_IO_ERROR): " +
-                       program_strerror(EIO) + "\n",
+                   "Error, PR_Read of TEST_FILE refused by the system (PR_IO_ERROR): "
+                   "EIO_WORDS\n",
                    status_not_judged},
         // Nothing could be written, so every read finds the end of the file.
         // Each read finds no byte at its place, wherever the one before left

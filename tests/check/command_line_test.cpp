@@ -104,7 +104,7 @@ TEST_F(CheckRun, FormatTakesItsValueEitherWay) {
     apart.args = {"--quick", "--format", form.first};
     const program_result a = run_program(dir, joined), b = run_program(dir, apart);
     EXPECT_EQ(b.status, a.status) << form.first;
-    EXPECT_EQ(b.out.rfind(form.second, 0), 0u) << form.first << ": " << b.out;
+    EXPECT_EQ(b.out.rfind(console_text(form.second), 0), 0u) << form.first << ": " << b.out;
     EXPECT_EQ(b.out.size() > 0, a.out.size() > 0) << form.first;
     EXPECT_EQ(b.err, a.err) << form.first;
   }

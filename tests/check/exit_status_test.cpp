@@ -46,8 +46,10 @@ class Records : public ::testing::TestWithParam<record_case> {};
 
 TEST_P(Records, HaveTheirStatusAndVerdict) {
   const run_record run = record_of(GetParam());
+  const run_outcome outcome = outcome_of(run);
   EXPECT_EQ(exit_status(run), GetParam().status);
-  EXPECT_EQ(verdict_of(run), GetParam().verdict);
+  EXPECT_EQ(outcome.status, GetParam().status);
+  EXPECT_EQ(outcome.verdict, GetParam().verdict);
 }
 
 const check_result ok = check_passed, fail = check_failed, unjudged = check_not_judged;

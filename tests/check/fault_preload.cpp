@@ -107,6 +107,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <prerror.h>
 #include <prio.h>
@@ -186,13 +187,26 @@ bool is_probed_file(int fd) {
   return names_test_file(file.c_str()) || names_scratch_file(file.c_str());
 }
 
-// Whether the call that returns to `caller` was made by NSPR's library,
-// and not by the program itself.
-bool made_by_nspr(void* caller) {
-  Dl_info info;
-  return dladdr(caller, &info) != 0 && info.dli_fname &&
-         std::strstr(info.dli_fname, "libnspr4") != nullptr;
+// Whether the call that returns to `caller` was made by the program itself,
+// from its own executable, and not by NSPR's library (directly, or through
+// a sanitizer's runtime that intercepts the call on its way).
+int holds_caller(struct dl_phdr_info* info, std::size_t, void* data) {
+  const std::uintptr_t caller = *static_cast<std::uintptr_t*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const std::uintptr_t start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+    if (info->dlpi_phdr[i].p_type == PT_LOAD && caller >= start &&
+        caller < start + info->dlpi_phdr[i].p_memsz)
+      return 1;
+  }
+  return -1;  // the program is the first object: stop at it
 }
+
+bool made_by_program(void* caller) {
+  std::uintptr_t address = reinterpret_cast<std::uintptr_t>(caller);
+  return dl_iterate_phdr(holds_caller, &address) == 1;
+}
+
+bool made_by_nspr(void* caller) { return !made_by_program(caller); }
 
 // Set once NSPR has opened the probed file, for own_fstat_eio.
 bool nspr_opened_it = false;
@@ -338,7 +352,7 @@ int faulty_open(F real_open, const char* path, int flags, va_list args, void* ca
 
 // The program's own fstat of the probed file, once NSPR has it open.
 bool own_fstat_fails(int fd, void* caller) {
-  return fault_is("own_fstat_eio") && nspr_opened_it && is_probed_file(fd) && !made_by_nspr(caller);
+  return fault_is("own_fstat_eio") && nspr_opened_it && is_probed_file(fd) && made_by_program(caller);
 }
 
 template <typename S>
@@ -367,7 +381,7 @@ ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset, 
     return fail(EIO);
   if (fault_is("scratch_pread_eio") && names_scratch_file(file_of(fd).c_str()))
     return fail(EIO);
-  if (fault_is("own_pread_eio") && is_probed_file(fd) && !made_by_nspr(caller))
+  if (fault_is("own_pread_eio") && is_probed_file(fd) && made_by_program(caller))
     return fail(EIO);
   return real_pread(fd, buf, count, offset);
 }

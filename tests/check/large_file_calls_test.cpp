@@ -67,7 +67,7 @@ void expect_quick_runs_are_the_builds(const std::string& dir, const std::string&
               console_text(probes.reports + (all ? calls_output(group) : "")));
     EXPECT_EQ(r.status, all ? 1 : probes.status);
     if (probes.opened) {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, console_text(probes.err));
     } else {
       EXPECT_EQ(r.err.rfind(console_text("Error, could not open "), 0), 0u) << r.err;
     }

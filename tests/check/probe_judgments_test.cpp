@@ -1,40 +1,44 @@
 #include "probe_judgments.h"
 #include "report_writers.h"
 
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <prerror.h>
-#include <sstream>
 #include <string>
+#include <unistd.h>
+
+#include "scratch.h"
 
 namespace {
 
-// Captures what fn writes to std::cout, leaving the stream's formatting as fn
-// left it, the way it stays in the program.
+// Captures what fn writes to standard output, through its descriptor.
 std::string captured(const std::function<void()>& fn) {
-  std::ostringstream out;
-  std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+  const std::string dir = make_scratch_dir(), file = dir + "/out";
+  std::fflush(stdout);
+  const int saved = dup(1);
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  dup2(fileno(out), 1);
   fn();
-  std::cout.rdbuf(old);
-  return out.str();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::fclose(out);
+  const std::string text = read_bytes(file, 0, 1 << 20);
+  remove_tree(dir);
+  return text;
 }
 
-// The state standard output has before any report of a run.
-void reset_cout() {
-  std::cout.flags(std::ios::dec | std::ios::skipws);
-  std::cout.fill(' ');
-}
-
-// Runs a check the way a probe does: its finding, if any, is written by the
-// text form's writer.
-bool reported(const std::function<bool(finding*)>& check) {
+// Runs a check the way a probe does, as the next of the run's: its
+// finding, if any, is written by the text form's writer.
+bool reported(const std::function<bool(finding*)>& check, run_record* run) {
   finding f{};
   const bool passed = check(&f);
   if (!passed) {
-    check_record check;
-    check.findings.push_back(f);
-    text_writer.check(run_record{}, check);
+    check_record record;
+    record.findings.push_back(f);
+    run->checks.push_back(record);
+    text_writer.check(*run, record);
   }
   return passed;
 }
@@ -50,9 +54,9 @@ class FirstReport : public ::testing::TestWithParam<report_case> {};
 
 TEST_P(FirstReport, WritesExactlyItsReport) {
   const report_case& c = GetParam();
-  reset_cout();
+  run_record run;
   bool passed = !c.passes;
-  EXPECT_EQ(captured([&] { passed = reported(c.check); }), c.report);
+  EXPECT_EQ(captured([&] { passed = reported(c.check, &run); }), c.report);
   EXPECT_EQ(passed, c.passes);
 }
 
@@ -141,15 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LaterReports, WriteTheOffsetInUpperCase) {
-  reset_cout();
-  const std::string out = captured([] {
-    reported([](finding* f) { return check_byte(0x00, 0x10010, f); });
-    reported([](finding* f) { return check_byte(0xFF, 0x10000000F, f); });
-    reported([](finding* f) { return check_read(0, 0x1000F, f); });
-    reported([](finding* f) { return check_seek(0xF, 0xF, 0x10000000F, f); });
+  run_record run;
+  const std::string out = captured([&] {
+    reported([](finding* f) { return check_byte(0x00, 0x10010, f); }, &run);
+    reported([](finding* f) { return check_byte(0xFF, 0x10000000F, f); }, &run);
+    reported([](finding* f) { return check_read(0, 0x1000F, f); }, &run);
+    reported([](finding* f) { return check_seek(0xF, 0xF, 0x10000000F, f); }, &run);
     reported([](finding* f) {
       return check_advance(0x100000110, 0x100000010, 0x10000000F, f);
-    });
+    }, &run);
   });
   EXPECT_EQ(out,
             "Error, not the expected value at offset 0x10010\n"
@@ -171,10 +175,11 @@ TEST(LaterReports, WriteTheOffsetInUpperCase) {
 }
 
 TEST(LaterReports, MatchingByteStillWritesNothing) {
-  reset_cout();
-  captured([] { reported([](finding* f) { return check_byte(0xAB, 0x1000F, f); }); });
-  EXPECT_EQ(captured([] {
-              EXPECT_TRUE(reported([](finding* f) { return check_byte(0x10, 0x10010, f); }));
+  run_record run;
+  captured([&] { reported([](finding* f) { return check_byte(0xAB, 0x1000F, f); }, &run); });
+  EXPECT_EQ(captured([&] {
+              EXPECT_TRUE(
+                  reported([](finding* f) { return check_byte(0x10, 0x10010, f); }, &run));
             }),
             "");
 }

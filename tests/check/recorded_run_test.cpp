@@ -55,7 +55,7 @@ TEST_F(RecordedRun, QuickRunsAreTheirBuildsVerdict) {
               probes.reports + (all ? calls_output(group) : ""));
     EXPECT_EQ(r.status, all ? 1 : probes.status);
     if (probes.opened) {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, console_text(probes.err));
     } else {
       EXPECT_EQ(r.err.rfind("Error, could not open ", 0), 0u) << r.err;
     }
