@@ -6,6 +6,7 @@
 #include "console.h"
 #include "directory.h"
 #include "ending_signals.h"
+#include "file_system.h"
 #include "large_file_calls.h"
 #include "memory_reserve.h"
 #include "nspr_library.h"
@@ -83,8 +84,7 @@ void check_test_file(bool all, run_record* run) {
     run->notice_path = run->file;
 }
 
-// With --quick: the probes, and with --all the calls, on a sparse scratch
-// file, which goes again: nothing is left to delete.
+// With --quick: the probes, and the calls with --all, on a scratch file that goes again.
 void check_scratch_file(bool all, run_record* run) {
   scratch_file scratch;
   std::string why;

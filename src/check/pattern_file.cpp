@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "directory.h"
+#include "file_system.h"
 #include "ending_signals.h"
 #include "line_text.h"
 #include "native_file.h"

@@ -9,11 +9,11 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "ending_signals.h"
+#include "file_system.h"
 #include "native_file.h"
 
 namespace {
@@ -95,11 +95,7 @@ bool is_drivers(const std::string& name) {
   return name.compare(0, sizeof hidden - 1, hidden) == 0;
 }
 
-bool on_fuse(int fd) {
-  const std::uint32_t fuse_magic = 0x65735546;
-  struct statfs fs;
-  return fstatfs(fd, &fs) == 0 && static_cast<std::uint32_t>(fs.f_type) == fuse_magic;
-}
+bool on_fuse(int fd) { return numbered_file_system_of(fd) == "fuse"; }
 
 const char name_alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
@@ -144,13 +140,8 @@ bool remove_private(int parent, int fd, const char* name) {
 // open of it, NSPR's included: the kernel's cifs client makes flock an SMB
 // byte-range lock, which SMB 2 and later enforce.
 bool locks_are_enforced(int fd) {
-  const std::uint32_t cifs_magic = 0xFF534D42, smb2_magic = 0xFE534D42;
-  struct statfs fs;
-  if (fstatfs(fd, &fs) != 0)
-    return false;
-  // (A 32-bit system's f_type is a signed int.)
-  const std::uint32_t type = static_cast<std::uint32_t>(fs.f_type);
-  return type == cifs_magic || type == smb2_magic;
+  const std::string type = numbered_file_system_of(fd);
+  return type == "cifs" || type == "smb2";
 }
 
 enum scratch_state { scratch_ours, scratch_in_use, scratch_not_ours };

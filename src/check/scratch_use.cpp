@@ -1,6 +1,6 @@
 #include "scratch_use.h"
 
-#include "directory.h"
+#include "file_system.h"
 #include "os_error.h"
 #include "report.h"
 
