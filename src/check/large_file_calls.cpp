@@ -319,12 +319,24 @@ const call_row call_table[] = {
     {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
 };
 
+// A call that answers as if it succeeded, though the system refused it a
+// call on its way (its seek back, say), fails for the system's cause, not
+// NSPR's: the system's code is there to tell, where it was cleared before.
+call_outcome with_refusal_met(const call_row& c, call_outcome outcome) {
+  const int met = last_os_error();
+  if (outcome.result == check_failed && met && os_error_is_the_systems(met))
+    return unjudged({std::string(c.call) + " met a refusal of the system's on its way",
+                     os_error_text(met)});
+  return outcome;
+}
+
 call_outcome run_call_check(const scratch_file& s, const call_row& c) {
   if (!set_native_length(s.handle, static_cast<std::uint64_t>(c.length)))
     return unjudged({"the scratch file could not be made " + hex_text(c.length) + " bytes long",
                      os_error_text(last_os_error())});
+  clear_os_error();
   if (c.open_flags == no_descriptor)
-    return c.run(s, nullptr, c.at);
+    return with_refusal_met(c, c.run(s, nullptr, c.at));
   PRFileDesc* fd = PR_Open(s.path.c_str(), c.open_flags, 0);
   if (!fd)
     return refused("PR_Open ");
@@ -333,12 +345,17 @@ call_outcome run_call_check(const scratch_file& s, const call_row& c) {
   file_id made, opened;
   const bool told = id_of_handle(s.handle, &made) &&
                     id_of_handle(PR_FileDesc2NativeHandle(fd), &opened);
-  const call_outcome outcome =
-      !told ? unjudged({std::string("could not tell whether PR_Open opened the scratch file: "
+  call_outcome outcome;
+  if (!told) {
+    outcome = unjudged({std::string("could not tell whether PR_Open opened the scratch file: "
                                     "the program's own ") + own_identity_call + " failed",
-                        os_error_text(last_os_error())})
-      : opened == made ? c.run(s, fd, c.at)
-                       : unjudged({"PR_Open opened another file", ""});
+                        os_error_text(last_os_error())});
+  } else if (!(opened == made)) {
+    outcome = unjudged({"PR_Open opened another file", ""});
+  } else {
+    clear_os_error();
+    outcome = with_refusal_met(c, c.run(s, fd, c.at));
+  }
   PR_Close(fd);
   return outcome;
 }

@@ -8,8 +8,11 @@
 // PR_GetOSError() gives the same kind of code.
 std::string os_error_text(int code);
 
-// The code of the calling thread's last failed system call.
+// The code of the calling thread's last failed system call, and a way to
+// start afresh, so that a call that succeeds can be seen to have met a
+// failure on its way.
 int last_os_error();
+void clear_os_error();
 
 // Whether the system refused for a cause of its own, which says nothing of
 // a call's large files: the closed list of the disk's, the file system's,

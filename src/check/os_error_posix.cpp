@@ -7,6 +7,8 @@ std::string os_error_text(int code) { return std::strerror(code); }
 
 int last_os_error() { return errno; }
 
+void clear_os_error() { errno = 0; }
+
 bool os_error_is_the_systems(int code) {
   const int causes[] = {EIO,    EINTR, ENOMEM, EACCES, EPERM,    ENODEV,
                         ENOSPC, EROFS, EAGAIN, ESTALE, ETIMEDOUT};

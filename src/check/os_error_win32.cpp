@@ -19,6 +19,8 @@ std::string os_error_text(int code) {
 
 int last_os_error() { return static_cast<int>(GetLastError()); }
 
+void clear_os_error() { SetLastError(0); }
+
 bool os_error_is_the_systems(int code) {
   const DWORD causes[] = {ERROR_IO_DEVICE,       ERROR_CRC,           ERROR_OPERATION_ABORTED,
                           ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY, ERROR_ACCESS_DENIED,
