@@ -206,6 +206,17 @@ bool made_by_program(void* caller) {
   return dl_iterate_phdr(holds_caller, &address) == 1;
 }
 
+// Whether NSPR's library made the call itself. A sanitizer's runtime that
+// intercepts a call stands between either caller and the preload: a call
+// only the program makes (pread) is then the program's where NSPR's library
+// did not make it, and one only NSPR makes (read) NSPR's where the program
+// did not.
+bool made_in_nspr(void* caller) {
+  Dl_info info;
+  return dladdr(caller, &info) != 0 && info.dli_fname &&
+         std::strstr(info.dli_fname, "libnspr4") != nullptr;
+}
+
 bool made_by_nspr(void* caller) { return !made_by_program(caller); }
 
 // Set once NSPR has opened the probed file, for own_fstat_eio.
@@ -249,10 +260,9 @@ P fail_as(int error) {
 template <typename Off, typename F>
 Off faulty_seek(F real_seek, int fd, Off offset, int whence, void* caller) {
   if (is_probed_file(fd)) {
-    const bool nspr = made_by_nspr(caller);
-    if (fault_is("nspr_seek_eio") && nspr)
+    if (fault_is("nspr_seek_eio") && made_in_nspr(caller))
       return fail(EIO);
-    if (fault_is("own_position_eio") && !nspr && whence == SEEK_CUR)
+    if (fault_is("own_position_eio") && made_by_program(caller) && whence == SEEK_CUR)
       return fail(EIO);
   }
 #ifdef SEEK_HOLE
@@ -381,7 +391,7 @@ ssize_t faulty_pread(F real_pread, int fd, void* buf, size_t count, Off offset, 
     return fail(EIO);
   if (fault_is("scratch_pread_eio") && names_scratch_file(file_of(fd).c_str()))
     return fail(EIO);
-  if (fault_is("own_pread_eio") && is_probed_file(fd) && made_by_program(caller))
+  if (fault_is("own_pread_eio") && is_probed_file(fd) && !made_in_nspr(caller))
     return fail(EIO);
   return real_pread(fd, buf, count, offset);
 }
