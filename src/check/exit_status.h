@@ -15,6 +15,9 @@ const int status_not_judged = -1;
 // output was lost and the run had lines to show (has_lines_to_show); else 0.
 int exit_status(const run_record& run);
 
+// The same rule, given how many checks failed and how many judged nothing.
+int exit_status(const run_record& run, int failed, int not_judged);
+
 // Whether the program's own lines show anything of the run: a report, a
 // line of --all, or the deletion notice. A run without (a passing --quick)
 // leaves a reader nothing to miss, in whichever form it was written.

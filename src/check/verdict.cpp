@@ -9,8 +9,8 @@ std::string judged_nspr(const run_record& run) {
 }
 
 run_outcome outcome_of(const run_record& run) {
-  run_outcome outcome{exit_status(run), "", checks_with(run, check_failed),
-                      checks_with(run, check_not_judged)};
+  run_outcome outcome{0, "", checks_with(run, check_failed), checks_with(run, check_not_judged)};
+  outcome.status = exit_status(run, outcome.failed, outcome.not_judged);
   const int failed = outcome.failed;
   outcome.verdict = outcome.status == status_not_judged ? "not judged"
                     : failed == 0                      ? "passed"
