@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -443,12 +444,20 @@ TEST_F(CheckRun, HiddenFuseNameOffFuseIsNoScratch) {
   EXPECT_EQ(read_bytes(mine + "/.fuse_hidden0000000100000001", 0, 64), "the user's");
 }
 
+// Whether a mount namespace of its own can make its mounts private: not in a
+// plain chroot, whose / is no mount point.
+bool private_mounts() {
+  return std::system("/usr/bin/unshare -m --propagation private true >/dev/null 2>&1") == 0;
+}
+
 // Where /dev has no null device, a closed standard output is filled all
 // the same: no file of the run takes its number, and the loss is said.
 TEST_F(CheckRun, ClosedOutputWithoutADevNullIsLostOutput) {
   SKIP_UNLESS_POSIX_PROGRAM();
   if (geteuid() != 0 || emulated() || access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "an empty /dev of its own needs root, unshare and no emulator";
+  if (!private_mounts())
+    GTEST_SKIP() << "mounts cannot be made private here (a chroot whose / is no mount point)";
   if (nspr_verdict_here().status != 0)
     GTEST_SKIP() << "a passing --quick run shows that it writes nothing";
   const bool calls_fail = nspr_group() >= 0 && failed_calls(nspr_group()) > 0;
@@ -487,6 +496,8 @@ TEST_F(CheckRun, NoFileOfTheRunIsAStandardStream) {
   SKIP_UNLESS_POSIX_PROGRAM();
   if (geteuid() != 0 || emulated() || access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "an empty /dev of its own needs root, unshare and no emulator";
+  if (!private_mounts())
+    GTEST_SKIP() << "mounts cannot be made private here (a chroot whose / is no mount point)";
   run_options options;
   options.program = "/usr/bin/unshare";
   // The fault is the program's alone: a preload built for its C library

@@ -9,7 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install-zig test: $*"; exit 1; }
 
-cp "$scripts/install-zig" "$scripts/install-deps" "$scripts/cache-dir" "$work/"
+# (With what install-deps runs: the package lock and its apt-get.)
+cp "$scripts/install-zig" "$scripts/install-deps" "$scripts/cache-dir" \
+  "$scripts/with-package-lock" "$scripts/apt-get-locked" "$work/"
 other=sha512-$(printf 'another tarball' | openssl dgst -sha512 -binary | openssl base64 -A)
 sed -i "s|^integrity=.*|integrity=$other|" "$work/install-zig"
 grep -q "^integrity=$other\$" "$work/install-zig" || fail "the copy pins no other hash"
