@@ -40,7 +40,7 @@ known = [
     ("native", "PR_Seek to the end of 0x140000000 bytes", "**FAIL**: got 0x40000000"),
     ("native", "PR_Seek64 to 0x10000000F", "ok"),
     ("nolfs", "PR_Seek64 to 0x10000000F", "**FAIL**: got error PR_FILE_TOO_BIG_ERROR"),
-    ("nolfs", "PR_Read of the byte at 0x10000000F", "*not judged*: the probe before it"),
+    ("nolfs", "PR_Read of the byte at 0x10000000F", "*not judged*: PR_Seek64 to 0x10000000F left the position"),
     ("nolfs", "PR_Available64 at 0x100000010", "**FAIL**: left the position at 0x140000000"),
     ("armhf", "PR_MemMap at 0x80000000", "ok"),
     ("armhf", "PR_CreateFileMap of 0x140000000 bytes",
@@ -95,7 +95,7 @@ fail_cell = row_of("native")[checks.index("PR_MemMap at 0x100000000")]
 if fail_cell[0] != "fail" or "got the bytes at 0x0" not in fail_cell[1]:
     faults.append("native's PR_MemMap at 0x100000000 renders as %s" % fail_cell)
 unjudged = row_of("nolfs")[checks.index("PR_Read of the byte at 0x10000000F")]
-if unjudged[0] != "not-judged" or "the probe before it" not in unjudged[2]:
+if unjudged[0] != "not-judged" or "PR_Seek64 to 0x10000000F left the position" not in unjudged[2]:
     faults.append("nolfs's read past 4 GiB renders as %s" % unjudged)
 for fault in faults:
     print("FAIL " + fault)
