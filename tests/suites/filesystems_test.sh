@@ -296,8 +296,13 @@ prepare_case() {
   fi
   $(words "$mount") >"$work/mount.log" 2>&1 || { fail "mount: $(cat "$work/mount.log")"; return 1; }
   mounted=$dir
-  local seen
-  seen=$(on_fs findmnt -n -M "$dir" -o FSTYPE)
+  local seen tries=0
+  # A FUSE driver may finish its mount after its command returned (seen
+  # once, as a user): the mount must show within a minute.
+  until seen=$(on_fs findmnt -n -M "$dir" -o FSTYPE) && [ -n "$seen" ] ||
+        [ $((tries += 1)) -gt 600 ]; do
+    sleep 0.1
+  done
   [[ $as != */* ]] || seen=$seen/$(blkid -o value -s TYPE "${loop:-$img}")
   [ "$seen" = "$as" ] || { fail "mounted at $dir is '$seen', not $as"; return 1; }
 }
