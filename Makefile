@@ -60,7 +60,7 @@ built_by = $(if $(filter test-dist,$(1)),$(DIST),$(if $(filter $(TESTS),$(1)),$(
 $(foreach w,$(filter-out test-matrix:%,$(SUITES)),$(if $(findstring :,$(w)),$(eval \
   $(firstword $(subst :, ,$(w))): $(foreach a,$(subst $(comma), ,$(word 2,$(subst :, ,$(w)))),$(call built_by,$(a))))))
 
-.PHONY: run program check test room prepare build install deb dist clean \
+.PHONY: run program check test room prepare build install deb dist clean test-nspr-fixes \
   $(BUILDS) $(RUNS) $(SUITE_NAMES) $(KERNEL_TESTS)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
@@ -115,6 +115,9 @@ $(RUNS): run-%:
 # failed.
 $(TESTS): test-%: build-%
 	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
+
+# NSPR with the project's patches (nspr-patches/): every check passes.
+test-nspr-fixes: test-fixed test-fixed-i386
 
 # The programs under a real kernel, in qemu-system.
 $(KERNEL_TESTS): test-kernel-%: $(NATIVE)

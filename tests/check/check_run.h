@@ -12,6 +12,7 @@
 
 #include "run_program.h"
 #include "scratch.h"
+#include "verdict_table.h"
 
 // The line for the reads after a probe that left the position elsewhere,
 // which judge nothing and show no value: they read there.
@@ -90,6 +91,22 @@ inline const nspr_verdict nspr_verdicts[] = {
     {"seek_refused", failed_seek_reports("PR_FILE_TOO_BIG_ERROR"), true, 1, 1, 2, failed_seek_err},
     {"open_refused", "", false, 1, 1, 0, ""},
 };
+
+// The status of a run with --all on the complete file or the scratch: 1
+// where the probes or any of this build's calls fail, else the probes'.
+inline int status_with_the_calls(const nspr_verdict& v) {
+  return v.status == 1 || (nspr_group() >= 0 && failed_calls(nspr_group()) > 0) ? 1 : v.status;
+}
+
+// A case's status where it is its calls' to decide: 1 where this build's
+// NSPR fails one of them, else -1, as what else the case left unjudged
+// makes it.
+const int status_of_the_calls = 1000;
+inline int status_for(int wanted) {
+  if (wanted != status_of_the_calls)
+    return wanted;
+  return nspr_group() >= 0 && failed_calls(nspr_group()) > 0 ? 1 : status_not_judged;
+}
 
 // The verdict for the NSPR named by --nspr.
 inline const nspr_verdict& nspr_verdict_here() {

@@ -389,9 +389,6 @@ TEST_F(CheckRun, SaysWhenTheTempDirIsGone) {
 }
 
 // Output that is lost is no success; a failed check keeps its status 1.
-// The status of a run whose verdict is its calls' alone: 1 where the
-// column of this build's NSPR has a call that fails.
-const int status_of_the_calls = 1000;
 
 struct lost_output_case {
   const char* name;

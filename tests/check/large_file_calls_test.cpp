@@ -66,7 +66,7 @@ void expect_quick_runs_are_the_builds(const std::string& dir, const std::string&
     const program_result r = run_program(dir, options);
     EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
               console_text(probes.reports + (all ? calls_output(group) : "")));
-    EXPECT_EQ(r.status, all ? 1 : probes.status);
+    EXPECT_EQ(r.status, all ? status_with_the_calls(probes) : probes.status);
     if (probes.opened) {
       EXPECT_EQ(r.err, console_text(probes.err));
     } else {
@@ -97,7 +97,7 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
   EXPECT_EQ(with_judged_line_checked(r.out, program_library(dir)),
             output(calls));
   EXPECT_EQ(r.err, verdict_err(probes, shown_path));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, status_with_the_calls(probes));
   EXPECT_EQ(state_of(path), before);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
@@ -114,6 +114,12 @@ class Lie : public CheckRun, public ::testing::WithParamInterface<lie_case> {};
 
 TEST_P(Lie, TurnsItsCallsFail) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  // A size cut to 32 bits shows in a read-only map only where NSPR maps the
+  // page past 4 GiB wrongly too: a read-write map, which grows the file to
+  // the size, would show it on an NSPR that maps right.
+  if (std::string(GetParam().fault) == "lie_createfilemap_size" && nspr_group() >= 0 &&
+      calls_output(nspr_group()).find("\nok PR_CreateFileMap ") != std::string::npos)
+    GTEST_SKIP() << "this NSPR maps right: a read-only map shows no size cut";
   run_options options;
   options.args = {"--quick", "--all"};
   options.fault = GetParam().fault;
@@ -217,7 +223,7 @@ TEST_P(StatusRule, PutsNsprsFailureFirst) {
                 r.out.compare(r.out.size() - notice.size(), notice.size(), notice) == 0,
             true)
       << r.out;
-  EXPECT_EQ(r.status, probes.status == 1 ? 1 : c.status);
+  EXPECT_EQ(r.status, probes.status == 1 ? 1 : status_for(c.status));
   if (c.not_said) {
     EXPECT_EQ(r.out.find(c.not_said), std::string::npos) << r.out;
   }
@@ -238,10 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         status_rule_case{"no_room_for_the_write", "pr_write_no_room", {},
                          "PR_Write at 0x100060000 could not be judged: no room to write "
                          "(PR_NO_DEVICE_SPACE_ERROR)",
-                         1, "PR_Write"},
-        // Every kind of NSPR fails at least one of the calls.
+                         status_of_the_calls, "PR_Write"},
         status_rule_case{"damaged_file_and_failed_calls", nullptr, {{0x1000F, 0xAB}},
-                         "it is damaged", 1}),
+                         "it is damaged", status_of_the_calls}),
     [](const ::testing::TestParamInfo<status_rule_case>& info) {
       return std::string(info.param.name);
     });
@@ -808,7 +813,8 @@ TEST_F(CheckRun, TerminalHearsEachCauseOnceInItsPlace) {
     options.fault = c.first;
     options.stderr_on_terminal = true;
     options.out = to_terminal;
-    std::string seen = run_program(dir, options).err;
+    const program_result r = run_program(dir, options);
+    std::string seen = r.err;
     seen.erase(std::remove(seen.begin(), seen.end(), '\r'), seen.end());
     const std::size_t heading = seen.find("Checking NSPR ");
     const std::size_t cause = seen.find(c.second);
@@ -827,7 +833,8 @@ TEST_F(CheckRun, TerminalHearsEachCauseOnceInItsPlace) {
       said.push_back(line);
     }
     EXPECT_EQ(causes, 1) << seen;
-    EXPECT_EQ(counts, 1) << seen;
+    // (A run that judged nothing has no closing lines: its cause said why.)
+    EXPECT_EQ(counts, r.status == 255 ? 0 : 1) << seen;
   }
 }
 

@@ -53,7 +53,7 @@ TEST_F(RecordedRun, QuickRunsAreTheirBuildsVerdict) {
     const program_result r = recorded_run(all ? "quick-all" : "quick");
     EXPECT_EQ(with_judged_line_checked(r.out, library),
               probes.reports + (all ? calls_output(group) : ""));
-    EXPECT_EQ(r.status, all ? 1 : probes.status);
+    EXPECT_EQ(r.status, all ? status_with_the_calls(probes) : probes.status);
     if (probes.opened) {
       EXPECT_EQ(r.err, console_text(probes.err));
     } else {

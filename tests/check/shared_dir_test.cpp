@@ -413,7 +413,7 @@ TEST_P(DirectoryMode, DecidesWhetherItIsUsed) {
     const program_result r = run_program(dir, options);
     if (!c.refusal) {
       EXPECT_EQ(r.err, "") << quick;
-      EXPECT_EQ(r.status, 1) << quick;  // Debian's NSPR fails some calls
+      EXPECT_EQ(r.status, status_with_the_calls(nspr_verdict_here())) << quick;
     } else {
       EXPECT_EQ(r.out, "") << quick;
       EXPECT_EQ(r.err, "Error, will not use " + shared + ": " +
