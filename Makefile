@@ -117,7 +117,7 @@ $(TESTS): test-%: build-%
 	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
 
 # NSPR with the project's patches (nspr-patches/): every check passes.
-test-nspr-fixes: test-fixed test-fixed-i386
+test-nspr-fixes: test-fixed test-fixed-i386 test-fixed-win64
 
 # The programs under a real kernel, in qemu-system.
 $(KERNEL_TESTS): test-kernel-%: $(NATIVE)
