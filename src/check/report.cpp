@@ -29,7 +29,7 @@ bool was_said(const std::string& line) {
 
 void write_line(const std::string& line) { std::fprintf(stderr, "%s\n", one_line(line).c_str()); }
 
-// Each line once: checks that share a reason share its line.
+// Each line once: an error or a note said again says nothing new.
 void say(const std::string& line) {
   if (was_said(line))
     return;
