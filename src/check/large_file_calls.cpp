@@ -49,14 +49,9 @@ call_outcome refused(const std::string& call = "") {
   return {check_not_judged, "", {call + nspr_system_refusal(), nspr_system_error()}, name};
 }
 
-// One of the program's own calls on the scratch file failed: the check
-// judges nothing, and its line names the call.
-cause_record own_call_failed(const scratch_file& s, const char* call) {
-  return {std::string("the program's own ") + call + " of " + s.path + " failed",
-          os_error_text(last_os_error())};
+call_outcome not_placed(const scratch_file& s) {
+  return unjudged(own_call_failed(own_seek_call, s.path));
 }
-
-call_outcome not_placed(const scratch_file& s) { return unjudged(own_call_failed(s, own_seek_call)); }
 
 // A failure where what happened is told, else a pass.
 call_outcome failed_if(const std::string& what) {
@@ -80,7 +75,7 @@ bool proof_bytes(const scratch_file& s, PRInt64 offset, std::size_t n, std::vect
 
 // A check whose proof cannot be read judges nothing.
 call_outcome unproven(const scratch_file& s) {
-  return unjudged(own_call_failed(s, own_read_call));
+  return unjudged(own_call_failed(own_read_call, s.path));
 }
 
 // The file's own position under fd; -1 when it cannot be told.
@@ -101,7 +96,7 @@ call_outcome landing(const scratch_file& s, PRFileDesc* fd, PRInt64 answer,
     return refused();
   const PRInt64 position = position_of(fd);
   if (position == -1)
-    return unjudged(own_call_failed(s, own_seek_call));
+    return unjudged(own_call_failed(own_seek_call, s.path));
   if (position != at)
     return failed("landed at " + hex_text(position) +
                   (answer == at ? ", though it answered " + hex_text(answer) : ""));
@@ -186,7 +181,7 @@ call_outcome available64(const scratch_file& s, PRFileDesc* fd, PRInt64 at) {
     return failed("got " + hex_text(available) + ", not " + hex_text(expected));
   const PRInt64 position = position_of(fd);
   if (position == -1)
-    return unjudged(own_call_failed(s, own_seek_call));
+    return unjudged(own_call_failed(own_seek_call, s.path));
   return failed_if(position == at ? "" : "left the position at " + hex_text(position));
 }
 

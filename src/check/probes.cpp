@@ -211,9 +211,8 @@ bool own_position(const probed_file& f, PRInt64* at) {
 // One of the program's own calls on the file failed: the probe judges
 // nothing, and its line names the call. Where the next read begins is then
 // not known.
-void own_call_failed(probed_file* f, const char* call, PRInt64 next, check_record* check) {
-  not_judged(check, {std::string("the program's own ") + call + " of " + f->path + " failed",
-                     os_error_text(last_os_error())});
+void own_call_not_judged(probed_file* f, const char* call, PRInt64 next, check_record* check) {
+  not_judged(check, own_call_failed(call, f->path));
   left_position(f, check->name, -1, next);
 }
 
@@ -230,7 +229,7 @@ void seek_probe(probed_file* f, PRInt64 offset, check_record* check) {
   PRInt64 at = 0;
   const bool told = own_position(*f, &at);
   if (!told && answer != -1)
-    return own_call_failed(f, own_seek_call, offset, check);
+    return own_call_not_judged(f, own_seek_call, offset, check);
   const PRInt64 position = answer == -1 ? answer : at;
   if (position != answer)
     report_error("PR_Seek64 answered position " + offset_text(answer) +
@@ -261,7 +260,7 @@ void end_of_file(probed_file* f, PRInt64 offset, check_record* check) {
 void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
   PRInt64 before = 0;
   if (!own_position(*f, &before))
-    return own_call_failed(f, own_seek_call, offset + 1, check);
+    return own_call_not_judged(f, own_seek_call, offset + 1, check);
   const bool was_misplaced = f->misplaced;
   const cause_record misplaced_by = f->misplaced_by;
   unsigned char byte = 0;
@@ -290,7 +289,7 @@ void read_probe(probed_file* f, PRInt64 offset, check_record* check) {
   } else {
     PRInt64 after = 0;
     if (!own_position(*f, &after))
-      return own_call_failed(f, own_seek_call, offset + 1, check);
+      return own_call_not_judged(f, own_seek_call, offset + 1, check);
     const bool advanced = check_advance(after, before + 1, offset, &found);
     if (!advanced) {
       check->findings.push_back(found);

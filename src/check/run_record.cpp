@@ -1,5 +1,7 @@
 #include "run_record.h"
 
+#include "os_error.h"
+
 int checks_with(const run_record& run, check_result result) {
   int n = 0;
   for (const check_record& check : run.checks)
@@ -9,4 +11,9 @@ int checks_with(const run_record& run, check_result result) {
 
 std::string cause_line(const cause_record& cause) {
   return cause.system.empty() ? cause.what : cause.what + ": " + cause.system;
+}
+
+cause_record own_call_failed(const char* call, const std::string& path) {
+  return {std::string("the program's own ") + call + " of " + path + " failed",
+          os_error_text(last_os_error())};
 }

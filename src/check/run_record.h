@@ -46,6 +46,11 @@ inline bool operator==(const cause_record& a, const cause_record& b) {
 // "what: system", or what alone.
 std::string cause_line(const cause_record& cause);
 
+// The cause of a check left unjudged because one of the program's own calls
+// on the file at path failed just now: the call named, with the system's
+// words.
+cause_record own_call_failed(const char* call, const std::string& path);
+
 enum check_kind {
   probe_check,  // its findings are the reports of the text form
   call_check,   // a line of its own in the text form: "ok ..." or "FAIL ..."

@@ -92,10 +92,13 @@ inline const nspr_verdict nspr_verdicts[] = {
     {"open_refused", "", false, 1, 1, 0, ""},
 };
 
+// Whether this build's NSPR fails any of the calls of --all.
+inline bool calls_fail() { return nspr_group() >= 0 && failed_calls(nspr_group()) > 0; }
+
 // The status of a run with --all on the complete file or the scratch: 1
 // where the probes or any of this build's calls fail, else the probes'.
 inline int status_with_the_calls(const nspr_verdict& v) {
-  return v.status == 1 || (nspr_group() >= 0 && failed_calls(nspr_group()) > 0) ? 1 : v.status;
+  return v.status == 1 || calls_fail() ? 1 : v.status;
 }
 
 // A case's status where it is its calls' to decide: 1 where this build's
@@ -105,7 +108,7 @@ const int status_of_the_calls = 1000;
 inline int status_for(int wanted) {
   if (wanted != status_of_the_calls)
     return wanted;
-  return nspr_group() >= 0 && failed_calls(nspr_group()) > 0 ? 1 : status_not_judged;
+  return calls_fail() ? 1 : status_not_judged;
 }
 
 // The verdict for the NSPR named by --nspr.

@@ -410,8 +410,6 @@ TEST_P(LostOutput, IsReported) {
   const std::vector<std::string> formats =
       answers ? std::vector<std::string>{""}
               : std::vector<std::string>{"", "--format=tap", "--format=json"};
-  const bool calls_fail = c.status == status_of_the_calls && nspr_group() >= 0 &&
-                          failed_calls(nspr_group()) > 0;
   // The same status and the same cause in every form.
   for (const std::string& format : formats) {
     SCOPED_TRACE(format);
@@ -427,9 +425,7 @@ TEST_P(LostOutput, IsReported) {
     EXPECT_EQ(r.err, c.error == EPIPE ? probes_err
                                       : probes_err + "Error, could not write to standard output: " +
                                             program_strerror(c.error) + "\n");
-    EXPECT_EQ(r.status, c.status != status_of_the_calls ? c.status
-                        : calls_fail                   ? 1
-                                                       : status_not_judged);
+    EXPECT_EQ(r.status, status_for(c.status));
   }
 }
 

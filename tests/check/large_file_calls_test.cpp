@@ -465,7 +465,6 @@ TEST_F(CheckRun, ClosedOutputWithoutADevNullIsLostOutput) {
     GTEST_SKIP() << "mounts cannot be made private here (a chroot whose / is no mount point)";
   if (nspr_verdict_here().status != 0)
     GTEST_SKIP() << "a passing --quick run shows that it writes nothing";
-  const bool calls_fail = nspr_group() >= 0 && failed_calls(nspr_group()) > 0;
   // A passing --quick run writes nothing on standard output; --all writes
   // its lines, and they are lost.
   struct lost_case {
@@ -474,7 +473,7 @@ TEST_F(CheckRun, ClosedOutputWithoutADevNullIsLostOutput) {
     int status;
   };
   const lost_case cases[] = {{{"--quick"}, false, 0},
-                             {{"--quick", "--all"}, true, calls_fail ? 1 : status_not_judged}};
+                             {{"--quick", "--all"}, true, status_for(status_of_the_calls)}};
   for (const auto& c : cases) {
     run_options options;
     options.program = "/usr/bin/unshare";
