@@ -29,8 +29,6 @@ extern char** environ;
 
 namespace {
 
-const int emulated_seconds = 300;
-
 std::string program, preload, nspr = "large_files", calls = "debian_64bit",
             libc = "glibc", recorded, version, build;
 std::vector<std::string> emulator;
@@ -354,9 +352,10 @@ void start_program(running_program* run, const std::string& tmpdir,
   std::vector<std::string> env = child_environment(tmpdir, options);
   std::vector<char*> argv_p = pointers(argv), env_p = pointers(env);
   run->outputs = make_scratch_dir();
-  // Under an emulator no program of the suite takes a minute: one that runs
-  // past this hung, and its case fails by its name in minutes.
-  run->seconds = emulated() ? std::min(options.seconds, emulated_seconds) : options.seconds;
+  // A program that runs past its time hung: it is killed, and its case fails
+  // by its name. Under an emulator on a loaded machine a first run's 5 GiB
+  // took over 6 minutes: the time is the same there.
+  run->seconds = options.seconds;
   int slave = -1;
   run->terminal = options.stderr_on_terminal
                       ? open_terminal(&slave, options.terminal_columns)
