@@ -8,6 +8,7 @@
 
 #include "nspr_error.h"
 #include "hex_text.h"
+#include "mapped_memory.h"
 #include "native_file.h"
 #include "os_error.h"
 #include "report.h"
@@ -232,6 +233,57 @@ call_outcome write_past_4_gib(const scratch_file& s, PRFileDesc* fd, PRInt64 at)
                                         : "the file does not hold them");
 }
 
+// The bytes written through the page at 4 GiB, read back without NSPR:
+// they must be there, and not at the place 4 GiB lower, where a map at an
+// offset cut to 32 bits puts them.
+call_outcome written_through(const scratch_file& s, PRFileDesc* fd, PRFileMap* map) {
+  const std::size_t n = sizeof written_bytes - 1;
+  const PRUint32 page = static_cast<PRUint32>(PR_GetMemMapAlignment());
+  void* mapped = PR_MemMap(map, high, page);
+  if (!mapped)
+    return refused();
+  const bool written = write_mapped(mapped, written_bytes, n);
+  const bool synced = written && PR_SyncMemMap(fd, mapped, page) == PR_SUCCESS;
+  call_outcome refusal = written && !synced ? refused("PR_SyncMemMap ") : passed();
+  PR_MemUnmap(mapped, page);
+  if (!written)
+    return unjudged({"the page mapped at " + hex_text(high) +
+                         " could not be written: the system could not back it (SIGBUS)",
+                     ""});
+  if (!synced)
+    return refusal;
+  const PRInt64 lower = cut_to_32_bits(high);
+  std::vector<char> there, below;
+  if (!proof_bytes(s, high, n, &there) || !proof_bytes(s, lower, n, &below))
+    return unproven(s);
+  const auto holds_them = [&](const std::vector<char>& bytes) {
+    return std::memcmp(bytes.data(), written_bytes, n) == 0;
+  };
+  if (holds_them(there))
+    return failed_if(holds_them(below) ? "wrote them at " + hex_text(lower) + " too" : "");
+  return failed(holds_them(below) ? "wrote them at " + hex_text(lower)
+                                  : "the file does not hold them");
+}
+
+// A read-write map of the whole size on a short file, which must grow the
+// file to it, and bytes written through its page at 4 GiB, which must land
+// there. The page is touched only where the file holds it: one past its
+// end would end the run.
+call_outcome write_through_map(const scratch_file& s, PRFileDesc* fd, PRInt64 size) {
+  PRFileMap* map = PR_CreateFileMap(fd, size, PR_PROT_READWRITE);
+  if (!map)
+    return refused();
+  std::uint64_t length = 0;
+  const std::uint64_t needed =
+      static_cast<std::uint64_t>(high) + static_cast<std::uint64_t>(PR_GetMemMapAlignment());
+  const call_outcome outcome =
+      !native_length(s.handle, &length) ? unjudged(own_call_failed(s, own_identity_call))
+      : length < needed                 ? failed("the file grew only to " + hex_text(length))
+                                        : written_through(s, fd, map);
+  PR_CloseFileMap(map);
+  return outcome;
+}
+
 call_outcome size_verdict(PRStatus status, PRInt64 got, PRInt64 size) {
   if (status != PR_SUCCESS)
     return refused();
@@ -292,7 +344,8 @@ struct call_row {
 const PRInt64 full = static_cast<PRInt64>(scratch_length);
 const PRIntn no_descriptor = -1;
 
-// The small file's sizes come last: they cut the scratch short.
+// The small file's sizes come last: they cut the scratch short. (So does
+// the read-write map, which grows the short file again, with holes.)
 const call_row call_table[] = {
     {"PR_CreateFileMap", "of", full, " bytes", full, PR_RDONLY, create_file_map},
     {"PR_MemMap", "at", high, "", full, PR_RDONLY, map_page},
@@ -312,6 +365,8 @@ const call_row call_table[] = {
     {"PR_GetFileInfo", "of", full, " bytes", full, no_descriptor, file_info32},
     {"PR_GetOpenFileInfo64", "of", small_size, " bytes", small_size, PR_RDONLY, open_file_info64},
     {"PR_GetFileInfo64", "of", small_size, " bytes", small_size, no_descriptor, file_info64},
+    {"PR_CreateFileMap", "read-write of", full, " bytes on a short file, written at 0x100000000",
+     small_size, PR_RDWR, write_through_map},
 };
 
 // A call that answers as if it succeeded, though the system refused it a

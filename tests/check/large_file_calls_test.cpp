@@ -114,12 +114,6 @@ class Lie : public CheckRun, public ::testing::WithParamInterface<lie_case> {};
 
 TEST_P(Lie, TurnsItsCallsFail) {
   SKIP_UNLESS_POSIX_PROGRAM();
-  // A size cut to 32 bits shows in a read-only map only where NSPR maps the
-  // page past 4 GiB wrongly too: a read-write map, which grows the file to
-  // the size, would show it on an NSPR that maps right.
-  if (std::string(GetParam().fault) == "lie_createfilemap_size" && nspr_group() >= 0 &&
-      calls_output(nspr_group()).find("\nok PR_CreateFileMap ") != std::string::npos)
-    GTEST_SKIP() << "this NSPR maps right: a read-only map shows no size cut";
   run_options options;
   options.args = {"--quick", "--all"};
   options.fault = GetParam().fault;
@@ -133,7 +127,9 @@ TEST_P(Lie, TurnsItsCallsFail) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Lie,
     ::testing::Values(
-        lie_case{"lie_createfilemap_size", {"PR_CreateFileMap of 0x140000000 bytes"}},
+        // (A read-only map shows no size cut: the read-write map, which
+        // grows the file to its size, does.)
+        lie_case{"lie_createfilemap_size", {"PR_CreateFileMap read-write of 0x140000000 bytes"}},
         lie_case{"lie_memmap_next_page",
                  {"PR_MemMap at 0x100000000", "PR_MemMap at 0x80000000"}},
         lie_case{"lie_available64_32bit", {"PR_Available64 at 0x10:"}},
