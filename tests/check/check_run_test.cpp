@@ -578,6 +578,11 @@ TEST_F(CheckRun, CompletesAFileCutShortPast4GiB) {
 }
 
 TEST_F(CheckRun, FirstRunWritesTheWholePatternAndALaterRunReusesIt) {
+  // The builds on the patched NSPR prove their probes on a complete test
+  // file (the sparse one of the verdict's case), and leave the writing of
+  // 5 GiB to the builds that write it anyway.
+  if (call_verdicts() == "fixed")
+    GTEST_SKIP() << "the patched NSPR's builds reuse the other builds' proof of the writing";
   if (free_bytes(dir) < five_gib + (1ull << 30))
     GTEST_SKIP() << "the real first run needs 6 GiB free in " << dir;
   const program_result first = run_program(dir);
