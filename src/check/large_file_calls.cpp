@@ -277,7 +277,7 @@ call_outcome write_through_map(const scratch_file& s, PRFileDesc* fd, PRInt64 si
   const std::uint64_t needed =
       static_cast<std::uint64_t>(high) + static_cast<std::uint64_t>(PR_GetMemMapAlignment());
   const call_outcome outcome =
-      !native_length(s.handle, &length) ? unjudged(own_call_failed(s, own_identity_call))
+      !native_length(s.handle, &length) ? unjudged(own_call_failed(own_identity_call, s.path))
       : length < needed                 ? failed("the file grew only to " + hex_text(length))
                                         : written_through(s, fd, map);
   PR_CloseFileMap(map);
