@@ -17,6 +17,14 @@ const int format_version = 1;
 
 json text_or_null(const std::string& text) { return text.empty() ? json() : json(text); }
 
+// A failed check's row of NSPR's known failures; null where it is new.
+json known_json(const check_record& check) {
+  const known_failure* known = known_failure_of(check);
+  if (!known)
+    return json();
+  return json{{"cause", known->cause}, {"why", known->why}, {"patches", known->patches}};
+}
+
 // What a check got and should have got belongs to a failed one alone.
 json check_json(const check_record& check) {
   const char* results[] = {"passed", "failed", "not_run"};
@@ -36,7 +44,8 @@ json check_json(const check_record& check) {
               {"position", check.position_known ? json(check.position) : json()},
               {"nspr_error", text_or_null(check.nspr_error)},
               {"system_error", text_or_null(check.system_error)},
-              {"reason", check.result == check_not_judged ? text_or_null(cause_line(check.why)) : json()}};
+              {"reason", check.result == check_not_judged ? text_or_null(cause_line(check.why)) : json()},
+              {"known", known_json(check)}};
 }
 
 json number_or_null(long number) { return number > 0 ? json(number) : json(); }

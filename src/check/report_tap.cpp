@@ -89,6 +89,20 @@ void flush() {
   flush_out(&unused);
 }
 
+// Which of NSPR's known bugs the failure is, with its cause and patches, or
+// that it is news.
+void known_lines(const check_record& check) {
+  const known_failure* known = known_failure_of(check);
+  if (!known)
+    return yaml("new", new_failure_words);
+  std::string patches;
+  for (const std::string& patch : known->patches)
+    patches += (patches.empty() ? "" : " ") + patch;
+  yaml("known", known->cause);
+  yaml("cause", known->why);
+  yaml("patches", patches);
+}
+
 void failure_block(const check_record& check) {
   put_out("  ---\n");
   if (!check.findings.empty()) {
@@ -104,6 +118,7 @@ void failure_block(const check_record& check) {
     yaml("position", hex_text(static_cast<std::uint64_t>(check.position)));
   yaml("nspr_error", check.nspr_error);
   yaml("system_error", check.system_error);
+  known_lines(check);
   put_out("  ...\n");
 }
 

@@ -42,8 +42,9 @@ void text_finding(const finding& f, bool first) {
   line("Should be " + f.expected);
 }
 
-// A call's line says how it went; one that could not be judged has its line
-// on standard error alone.
+// A call's line says how it went, and a FAIL whether it is one of NSPR's
+// known bugs or news; one that could not be judged has its line on standard
+// error alone.
 void text_check(const run_record& run, const check_record& check) {
   if (!check.heading.empty())
     line(check.heading);
@@ -51,8 +52,10 @@ void text_check(const run_record& run, const check_record& check) {
     text_finding(f, is_first_report(run, check, f));
   if (check.kind != call_check || check.result == check_not_judged)
     return;
-  line((check.result == check_passed ? "ok " : "FAIL ") + check.name +
-       (check.result == check_passed ? "" : ": " + check.failure));
+  if (check.result == check_passed)
+    return line("ok " + check.name);
+  line("FAIL " + check.name + ": " + check.failure + " " +
+       failure_mark(known_failure_of(check)));
 }
 
 void text_end(const run_record& run, const run_outcome&) {

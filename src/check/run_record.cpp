@@ -9,6 +9,13 @@ int checks_with(const run_record& run, check_result result) {
   return n;
 }
 
+const known_failure* known_failure_of(const check_record& check) {
+  if (check.result != check_failed)
+    return nullptr;
+  return known_failure_of(check.name,
+                          check.findings.empty() ? check.failure : check.findings.front().got);
+}
+
 std::string cause_line(const cause_record& cause) {
   return cause.system.empty() ? cause.what : cause.what + ": " + cause.system;
 }

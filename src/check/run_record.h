@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "known_failures.h"
 #include "native_file.h"
 #include "platform.h"
 
@@ -120,5 +121,10 @@ struct run_record {
 
 // How many checks ended so.
 int checks_with(const run_record& run, check_result result);
+
+// The row of NSPR's known failures that explains a failed check, by its
+// name and what it got; null for a failure no row explains (a new one), and
+// for a check that did not fail.
+const known_failure* known_failure_of(const check_record& check);
 
 #endif

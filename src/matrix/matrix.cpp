@@ -94,6 +94,10 @@ std::string without_paths(const std::string& text, const json& report) {
   return one_line(line);
 }
 
+std::string check_name(const json& check, const json& report) {
+  return without_paths(raw_text(field(check, "name")), report);
+}
+
 matrix_cell cell_of(const json& check, const json& report) {
   const std::string result = raw_text(field(check, "result"));
   matrix_cell cell;
@@ -102,19 +106,17 @@ matrix_cell cell_of(const json& check, const json& report) {
   } else if (result == "failed") {
     cell.kind = cell_failed;
     // A probe names what it got and should have; a call says what it got.
-    cell.detail = raw_text(field(check, "got"));
+    const std::string got = raw_text(field(check, "got"));
+    cell.known = known_failure_of(check_name(check, report), got);
+    cell.detail = got;
     if (field(check, "expected").is_string())
-      cell.detail = "got " + cell.detail + ", should be " + raw_text(field(check, "expected"));
+      cell.detail = "got " + got + ", should be " + raw_text(field(check, "expected"));
   } else {
     cell.kind = cell_not_judged;
     cell.detail = raw_text(field(check, "reason"));
   }
   cell.detail = without_paths(cell.detail, report);
   return cell;
-}
-
-std::string check_name(const json& check, const json& report) {
-  return without_paths(raw_text(field(check, "name")), report);
 }
 
 // The checks in the order the program ran them: a check one report has and
@@ -137,6 +139,15 @@ std::vector<std::string> columns_of(const std::vector<read_report>& reports) {
   return std::vector<std::string>(order.begin(), order.end());
 }
 
+// What a row's cells say, for telling rows apart.
+using row_outcome = std::vector<std::pair<int, std::string>>;
+row_outcome outcome_of(const matrix_row& row) {
+  row_outcome outcome;
+  for (const matrix_cell& cell : row.cells)
+    outcome.push_back({cell.kind, cell.detail});
+  return outcome;
+}
+
 }  // namespace
 
 const char differs_mark[] = "(runs of this platform differ)";
@@ -153,8 +164,17 @@ const char* cell_word(const matrix_cell& cell) {
   return words[cell.kind];
 }
 
+std::string cell_mark(const matrix_cell& cell) {
+  if (cell.kind != cell_failed)
+    return "";
+  return cell.known ? failure_mark(cell.known) : "[new]";
+}
+
 std::string cell_line(const matrix_cell& cell) {
-  return cell.detail.empty() ? cell_word(cell) : std::string(cell_word(cell)) + ": " + cell.detail;
+  std::string line = cell_word(cell);
+  if (!cell.detail.empty())
+    line += ": " + cell.detail;
+  return cell.kind == cell_failed ? line + " " + cell_mark(cell) : line;
 }
 
 matrix make_matrix(const std::vector<read_report>& reports) {
@@ -165,9 +185,7 @@ matrix make_matrix(const std::vector<read_report>& reports) {
     column.emplace(m.checks[c], c);
   // The rows of each platform, and the row of each platform's outcome.
   std::map<std::vector<std::string>, std::vector<std::size_t>> rows_of_platform;
-  std::map<std::pair<std::vector<std::string>, std::vector<std::pair<int, std::string>>>,
-           std::size_t>
-      row_of_outcome;
+  std::map<std::pair<std::vector<std::string>, row_outcome>, std::size_t> row_of_outcome;
   for (const read_report& r : reports) {
     matrix_row row;
     row.facts = facts_of(r.document);
@@ -175,9 +193,7 @@ matrix make_matrix(const std::vector<read_report>& reports) {
     row.cells.resize(m.checks.size());
     for (const json& check : items_of(field(r.document, "checks")))
       row.cells[column.at(check_name(check, r.document))] = cell_of(check, r.document);
-    std::vector<std::pair<int, std::string>> outcome;
-    for (const matrix_cell& cell : row.cells)
-      outcome.push_back({cell.kind, cell.detail});
+    row_outcome outcome = outcome_of(row);
     const auto same = row_of_outcome.find({row.facts, outcome});
     if (same != row_of_outcome.end()) {
       m.rows[same->second].reports.push_back(r.name);
@@ -191,5 +207,74 @@ matrix make_matrix(const std::vector<read_report>& reports) {
       for (const std::size_t i : same_platform)
         m.rows[i].differs = true;
   }
+  m.platforms = rows_of_platform.size();
   return m;
+}
+
+namespace {
+
+// Each value of a fact once, in the order the rows give them.
+void add_values(std::string* to, const std::string& values) {
+  if (values.empty())
+    return;
+  std::string list = ", " + *to + ", ";
+  for (std::size_t at = 0; at <= values.size();) {
+    const std::size_t end = std::min(values.find(", ", at), values.size());
+    const std::string value = values.substr(at, end - at);
+    if (list.find(", " + value + ", ") == std::string::npos) {
+      *to += (to->empty() ? "" : ", ") + value;
+      list += value + ", ";
+    }
+    at = end + 2;
+  }
+}
+
+}  // namespace
+
+matrix outcome_classes(const matrix& m) {
+  matrix classes = m;
+  classes.rows.clear();
+  classes.classes = true;
+  std::map<row_outcome, std::size_t> class_of;
+  for (const matrix_row& row : m.rows) {
+    const auto found = class_of.emplace(outcome_of(row), classes.rows.size());
+    if (found.second) {
+      classes.rows.push_back(row);
+      continue;
+    }
+    matrix_row& same = classes.rows[found.first->second];
+    for (std::size_t f = 0; f < same.facts.size(); ++f)
+      add_values(&same.facts[f], row.facts[f]);
+    same.reports.insert(same.reports.end(), row.reports.begin(), row.reports.end());
+    same.differs = same.differs || row.differs;
+  }
+  return classes;
+}
+
+matrix checks_not_ok(const matrix& m) {
+  matrix shown = m;
+  shown.checks.clear();
+  for (matrix_row& row : shown.rows)
+    row.cells.clear();
+  for (std::size_t c = 0; c < m.checks.size(); ++c) {
+    bool all_ok = true;
+    for (const matrix_row& row : m.rows)
+      all_ok = all_ok && (row.cells[c].kind == cell_ok || row.cells[c].kind == cell_absent);
+    if (all_ok) {
+      ++shown.checks_ok;
+      continue;
+    }
+    shown.checks.push_back(m.checks[c]);
+    for (std::size_t r = 0; r < m.rows.size(); ++r)
+      shown.rows[r].cells.push_back(m.rows[r].cells[c]);
+  }
+  return shown;
+}
+
+std::size_t new_failures(const matrix& m) {
+  std::size_t n = 0;
+  for (const matrix_row& row : m.rows)
+    for (const matrix_cell& cell : row.cells)
+      n += cell.kind == cell_failed && !cell.known;
+  return n;
 }

@@ -19,19 +19,27 @@ namespace {
 
 const char matrix_name[] = "nspr-largefile-matrix";
 
-enum matrix_status { status_written = 0, status_output_lost = 1, status_refused = 2 };
+enum matrix_status {
+  status_written = 0,
+  status_output_lost = 1,
+  status_new_failure = 1,  // with --fail-on-new
+  status_refused = 2
+};
 
 const char usage_text[] =
-    "Usage: nspr-largefile-matrix [--format=FORMAT] [--platform=FACTS] [--]\n"
-    "                             REPORT...\n"
+    "Usage: nspr-largefile-matrix [--format=FORMAT] [--platform=FACTS] [--full]\n"
+    "                             [--fail-on-new] [--] REPORT...\n"
     "       nspr-largefile-matrix --help | --version\n"
     "\n"
     "Reads JSON reports of nspr-largefile-check (nspr-largefile-check\n"
     "--format=json) and writes one matrix of them on standard output: a row\n"
-    "for each platform, a column for each check in the order the program runs\n"
-    "them, each cell ok, FAIL with what was got, or not judged with why. Runs\n"
-    "of one platform that agree make one row; runs that disagree make a row\n"
-    "each, marked. Each run's own paths read FILE and DIRECTORY.\n"
+    "for each outcome class (the platforms whose checks all ended alike, with\n"
+    "their facts), a column for each check that is not ok in some class, in\n"
+    "the order the program runs them, each cell ok, FAIL with what was got,\n"
+    "or not judged with why. Each FAIL is marked with the known failure of\n"
+    "NSPR it is, or as new: one no known failure explains, worth a report.\n"
+    "Runs of one platform that disagree are marked. Each run's own paths read\n"
+    "FILE and DIRECTORY.\n"
     "\n"
     "Arguments:\n"
     "  REPORT         a report, or a directory of them: each .json file in it\n"
@@ -46,13 +54,18 @@ const char usage_text[] =
     "                 build, c_library, kernel, file_system, nspr and library\n"
     "                 (default: all of them); the rows are the platforms all\n"
     "                 the same\n"
+    "      --full     a row for each platform and a column for each check\n"
+    "      --fail-on-new\n"
+    "                 end with status 1 where a report holds a new FAIL, after\n"
+    "                 the matrix and a line on standard error for each\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the program's version and exit\n"
     "  --             end of the options\n"
     "\n"
     "Exit status:\n"
     "  0    the matrix was written\n"
-    "  1    it could not be written to standard output\n"
+    "  1    it could not be written to standard output; or, with\n"
+    "       --fail-on-new, a report holds a new FAIL\n"
     "  2    a usage error, or a REPORT that is no report of nspr-largefile-check,\n"
     "       of a format_version this program does not know, or that the\n"
     "       report's schema refuses: a line on standard error names it and why,\n"
@@ -62,6 +75,8 @@ enum matrix_format { format_text, format_markdown, format_html };
 
 struct matrix_options {
   matrix_format format = format_text;
+  bool full = false;
+  bool fail_on_new = false;
   std::vector<platform_fact> facts;
   std::vector<std::string> reports;
 };
@@ -138,6 +153,10 @@ int read_arguments(int argc, char** argv, matrix_options* options, bool* done) {
       options->reports.push_back(arg);
     } else if (std::strcmp(arg, "--") == 0) {
       options_end = true;
+    } else if (std::strcmp(arg, "--full") == 0) {
+      options->full = true;
+    } else if (std::strcmp(arg, "--fail-on-new") == 0) {
+      options->fail_on_new = true;
     } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
       *done = true;
       return written(usage_text) ? status_written : status_output_lost;
@@ -166,6 +185,17 @@ int read_arguments(int argc, char** argv, matrix_options* options, bool* done) {
   return status_written;
 }
 
+// A line on standard error for each new FAIL, by the reports that hold it;
+// how many there are.
+std::size_t say_new_failures(const matrix& m) {
+  for (const matrix_row& row : m.rows)
+    for (std::size_t c = 0; c < m.checks.size(); ++c)
+      if (row.cells[c].kind == cell_failed && !row.cells[c].known)
+        say(reports_named(row) + ": a FAIL no known failure explains: " + m.checks[c] + ": " +
+            row.cells[c].detail);
+  return new_failures(m);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,7 +210,8 @@ int main(int argc, char** argv) {
     say(error);
     return status_refused;
   }
-  const matrix m = make_matrix(reports);
+  const matrix platforms = make_matrix(reports);
+  const matrix m = options.full ? platforms : checks_not_ok(outcome_classes(platforms));
   const std::string out =
       options.format == format_text       ? matrix_text(m, options.facts, text_width())
       : options.format == format_markdown ? matrix_markdown(m, options.facts)
@@ -189,5 +220,7 @@ int main(int argc, char** argv) {
     say(std::string("could not write to standard output: ") + std::strerror(errno));
     return status_output_lost;
   }
+  if (options.fail_on_new && say_new_failures(platforms) > 0)
+    return status_new_failure;
   return status_written;
 }

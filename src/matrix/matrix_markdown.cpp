@@ -27,7 +27,10 @@ std::string escaped(const std::string& text) {
 std::string cell_text(const matrix_cell& cell) {
   switch (cell.kind) {
     case cell_ok: return "ok";
-    case cell_failed: return "**FAIL**" + (cell.detail.empty() ? "" : ": " + escaped(cell.detail));
+    case cell_failed:
+      return (cell.known ? "**FAIL**" : "**NEW FAIL**") +
+             (cell.detail.empty() ? "" : ": " + escaped(cell.detail)) + " " +
+             escaped(cell_mark(cell));
     case cell_not_judged: return "*not judged*: " + escaped(cell.detail);
     case cell_absent: break;
   }
@@ -49,7 +52,8 @@ std::string matrix_markdown(const matrix& m, const std::vector<platform_fact>& f
     head.push_back(fact_headings[fact]);
   for (const std::string& check : m.checks)
     head.push_back(escaped(check));
-  std::string out = table_row(head) + table_row(std::vector<std::string>(head.size(), "---"));
+  std::string out = escaped(matrix_summary(m)) + ".\n\n" + table_row(head) +
+                    table_row(std::vector<std::string>(head.size(), "---"));
   for (const matrix_row& row : m.rows) {
     std::vector<std::string> cells = {escaped(reports_named(row)) +
                                       (row.differs ? std::string(" ") + differs_mark : "")};

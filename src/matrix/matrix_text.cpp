@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "matrix_writers.h"
 
@@ -62,6 +61,8 @@ std::string beside(const std::string& head, const std::string& block) {
 }
 
 std::string grid_word(const matrix_cell& cell) {
+  if (cell.kind == cell_failed && !cell.known)
+    return "NEW";
   return cell.kind == cell_not_judged ? "n/j" : cell_word(cell);
 }
 
@@ -148,23 +149,33 @@ std::string matrix_text(const matrix& m, const std::vector<platform_fact>& facts
     label_width = std::max(label_width, label(m, r).size());
   label_width += 2;
   return folded(matrix_summary(m) +
-                    ". In the grid: ok passed, FAIL failed, n/j not judged, blank not in "
-                    "that report; what failed got and why what was not judged is below it.",
+                    ". In the grid: ok passed, FAIL failed as NSPR is known to, NEW failed "
+                    "as no known failure explains, n/j not judged, blank not in that "
+                    "report; what failed got and why what was not judged is below it.",
                     0, w) +
          "\n" + platforms(m, facts, label_width, w) + grid(m, label_width, w) + checks(m, w);
 }
 
 std::string matrix_summary(const matrix& m) {
-  std::size_t reports = 0;
-  std::set<std::vector<std::string>> platforms;
+  std::size_t reports = 0, failures = 0;
   for (const matrix_row& row : m.rows) {
     reports += row.reports.size();
-    platforms.insert(row.facts);
+    for (const matrix_cell& cell : row.cells)
+      failures += cell.kind == cell_failed;
   }
   const auto count = [](std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  return count(platforms.size(), "platform", "platforms") + ", " +
-         count(m.checks.size(), "check", "checks") + ", from " +
-         count(reports, "report", "reports");
+  const std::size_t unknown = new_failures(m);
+  std::string summary =
+      (m.classes ? count(m.rows.size(), "outcome class", "outcome classes") + " of " : "") +
+      count(m.platforms, "platform", "platforms") + ", from " +
+      count(reports, "report", "reports") + "; " + count(m.checks.size(), "check", "checks");
+  if (m.checks_ok > 0)
+    summary += " not ok somewhere, and " + count(m.checks_ok, "check", "checks") +
+               " ok wherever " + (m.checks_ok == 1 ? "it" : "they") + " ran";
+  if (failures > 0)
+    summary += "; " + count(failures, "FAIL", "FAILs") + ", " +
+               std::to_string(failures - unknown) + " known, " + std::to_string(unknown) + " new";
+  return summary;
 }

@@ -21,7 +21,10 @@ std::string matrix_markdown(const matrix& m, const std::vector<platform_fact>& f
 // One HTML page that needs nothing else: no script, nothing fetched.
 std::string matrix_html(const matrix& m, const std::vector<platform_fact>& facts);
 
-// "3 platforms, 24 checks, from 5 reports": what a form says first.
+// "3 platforms, from 5 reports; 24 checks; 8 FAILs, 8 known, 0 new", or of
+// outcome classes "2 outcome classes of 3 platforms, from 5 reports; 8
+// checks not ok somewhere, and 16 checks ok wherever they ran; ...": what a
+// form says first.
 std::string matrix_summary(const matrix& m);
 
 #endif

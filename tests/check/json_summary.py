@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads a JSON report with Python's json, validates it against its schema
 with jsonschema, and prints what it holds, one NAME=VALUE a line: the
-counts of its checks by result, its status, why it judged nothing, the
+counts of its checks by result and of the failed ones known, its status, why it judged nothing, the
 file it asks to delete, the file system and the platform.
 
 Usage: json_summary.py SCHEMA FILE"""
@@ -22,6 +22,7 @@ def main(schema_path, path):
     print("valid=1")
     for result in ("passed", "failed", "not_run"):
         print("%s=%d" % (result, results.count(result)))
+    print("known=%d" % sum(1 for c in report["checks"] if c.get("known")))
     print("status=%d" % report["status"])
     print("not_judged=%s" % (report["not_judged"] or ""))
     print("delete=%s" % (report["delete"] or ""))

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check_run.h"
+#include "known_failures.h"
 #include "verdict_table.h"
 
 namespace {
@@ -104,10 +105,12 @@ TEST_F(CheckRun, VerdictOfAllCallsAfterTheProbesLeavesTheTestFile) {
 
 // An NSPR that lies in one of its large-file calls: each lie must turn the
 // rows of the calls it touches FAIL, held against the file's own bytes and
-// position.
+// position, and its first row's FAIL is one of NSPR's known failures where
+// the lie is one, else new.
 struct lie_case {
   const char* fault;
   std::vector<std::string> rows;
+  const char* known = nullptr;  // the first row's cause, if known
 };
 
 class Lie : public CheckRun, public ::testing::WithParamInterface<lie_case> {};
@@ -120,6 +123,12 @@ TEST_P(Lie, TurnsItsCallsFail) {
   const program_result r = run_program(dir, options);
   for (const std::string& row : GetParam().rows)
     EXPECT_NE(r.out.find("\nFAIL " + row), std::string::npos) << row << "\n" << r.out;
+  const std::size_t first = r.out.find("\nFAIL " + GetParam().rows.front());
+  const std::string line =
+      first == std::string::npos ? "" : r.out.substr(first + 1, r.out.find('\n', first + 1) - first - 1);
+  const std::string mark = GetParam().known ? std::string("[known: ") + GetParam().known + "]"
+                                            : std::string("[new: ") + new_failure_words + "]";
+  EXPECT_EQ(line.substr(line.size() > mark.size() ? line.size() - mark.size() : 0), mark) << line;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(scratch_left(dir), std::vector<std::string>{});
 }
@@ -129,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // (A read-only map shows no size cut: the read-write map, which
         // grows the file to its size, does.)
-        lie_case{"lie_createfilemap_size", {"PR_CreateFileMap read-write of 0x140000000 bytes"}},
+        lie_case{"lie_createfilemap_size", {"PR_CreateFileMap read-write of 0x140000000 bytes"},
+                 "file-map-size-cut"},
         lie_case{"lie_memmap_next_page",
                  {"PR_MemMap at 0x100000000", "PR_MemMap at 0x80000000"}},
         lie_case{"lie_available64_32bit", {"PR_Available64 at 0x10:"}},
@@ -143,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         lie_case{"lie_openfileinfo64_32bit", {"PR_GetOpenFileInfo64 of 0x140000000 bytes"}},
         lie_case{"lie_fileinfo64_32bit", {"PR_GetFileInfo64 of 0x140000000 bytes"}},
         lie_case{"lie_size64_high_word",
-                 {"PR_GetOpenFileInfo64 of 0x3039 bytes", "PR_GetFileInfo64 of 0x3039 bytes"}},
+                 {"PR_GetOpenFileInfo64 of 0x3039 bytes", "PR_GetFileInfo64 of 0x3039 bytes"},
+                 "no-large-files-size"},
         lie_case{"lie_seek32_zero", {"PR_Seek to the end of 0x140000000 bytes"}},
         lie_case{"lie_available32_zero", {"PR_Available of 0x140000000 bytes"}},
         lie_case{"lie_openfileinfo32_zero", {"PR_GetOpenFileInfo of 0x140000000 bytes"}},

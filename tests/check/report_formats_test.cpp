@@ -141,11 +141,15 @@ TEST_F(CheckRun, VerdictInTapIsReadByTapParser) {
     EXPECT_EQ(s["passed"], std::to_string(c.checks - c.failed));
     EXPECT_EQ(s["skipped"], std::to_string(c.not_judged));
     EXPECT_EQ(s["todo"], "0");
-    // Every failed point says what it got.
+    // Every failed point says what it got, and which of NSPR's known
+    // failures it is: the suites found no other on any build.
     const std::vector<std::string> blocks = split(s["yaml"]);
     EXPECT_EQ(blocks.size(), static_cast<std::size_t>(c.failed)) << s["yaml"];
-    for (const std::string& keys : blocks)
+    for (const std::string& keys : blocks) {
       EXPECT_NE(keys.find("got"), std::string::npos) << keys;
+      EXPECT_NE(keys.find("cause,"), std::string::npos) << keys;
+      EXPECT_NE(keys.find("known,"), std::string::npos) << keys;
+    }
     const bool notice = run.test_file;
     EXPECT_EQ(r.out.find(console_text("# Please delete file " + backslashes_doubled(shown_path) +
                                       "\n")) != std::string::npos,
@@ -174,6 +178,7 @@ TEST_F(CheckRun, VerdictInJsonValidatesAgainstItsSchema) {
     }
     const expected_counts c = counts_for(run);
     EXPECT_EQ(s["failed"], std::to_string(c.failed)) << r.out;
+    EXPECT_EQ(s["known"], std::to_string(c.failed)) << r.out;
     EXPECT_EQ(s["passed"], std::to_string(c.checks - c.failed - c.not_judged)) << r.out;
     EXPECT_EQ(s["not_run"], std::to_string(c.not_judged));
     EXPECT_EQ(s["how"], run.test_file ? "found_complete" : "scratch");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "known_failures.h"
 #include "run_program.h"
 
 namespace {
@@ -70,8 +71,9 @@ std::string calls_output(int group) {
   std::string text = "Checking NSPR ...\n";
   for (const call_row& row : table().rows) {
     const std::string& failure = row.failures[static_cast<std::size_t>(group)];
-    text += (failure.empty() ? "ok " : "FAIL ") + row.line +
-            (failure.empty() ? "" : ": " + failure) + "\n";
+    text += failure.empty() ? "ok " + row.line + "\n"
+                            : "FAIL " + row.line + ": " + failure + " " +
+                                  failure_mark(known_failure_of(row.line, failure)) + "\n";
   }
   return text;
 }

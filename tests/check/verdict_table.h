@@ -12,7 +12,8 @@ int nspr_group();
 
 // What --all writes after the probes, for the column: the line naming what is
 // judged, whose library and file system judged_line_matches() checks, as
-// "Checking NSPR ...", then a line per call.
+// "Checking NSPR ...", then a line per call, a FAIL marked as the table of
+// known failures has it.
 std::string calls_output(int group);
 
 // How many calls --all checks, and how many of them fail for the column.

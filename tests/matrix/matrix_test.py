@@ -45,7 +45,8 @@ def write(directory, name, document):
 
 def markdown_rows(text):
     """The table's rows as lists of cells, the heading first."""
-    rows = [[cell.strip() for cell in line[1:-1].split(" | ")] for line in text.splitlines()]
+    rows = [[cell.strip() for cell in line[1:-1].split(" | ")] for line in text.splitlines()
+            if line.startswith("|")]
     return [row for row in rows if row[0] != "---"]
 
 
@@ -133,7 +134,7 @@ def check_rows(matrix_program, reports, work, faults):
     write(directory, "c_quick_differs", differing)
     write(directory, "d_arm", other_platform(quick, "arm-linux-gnueabihf", "6.1.0-arm"))
     write(directory, "e_mips", other_platform(calls, "mipsel-linux-gnu", "6.1.0-mips"))
-    run = matrix(matrix_program, ["--format=markdown", directory])
+    run = matrix(matrix_program, ["--full", "--format=markdown", directory])
     faults.expect(run.returncode == 0, "markdown: status %d: %r" % (run.returncode, run.stderr))
     apart = matrix(matrix_program, ["--format", "markdown", "--platform", "build,kernel", directory])
     joined = matrix(matrix_program, ["--format=markdown", "--platform=build,kernel", directory])
@@ -171,7 +172,7 @@ def check_text(matrix_program, directory, quick, faults):
     long_path["nspr"]["library"] = "/" + "x" * 240 + "/libnspr4.so"
     write(directory, "f_long_path", long_path)
     for columns in (80, 200):
-        run = matrix(matrix_program, [directory], columns)
+        run = matrix(matrix_program, ["--full", directory], columns)
         lines = run.stdout.decode().splitlines()
         faults.expect(run.returncode == 0 and lines, "text at %d: status %d" % (columns, run.returncode))
         longest = max(len(line) for line in lines)
@@ -187,7 +188,7 @@ def check_text(matrix_program, directory, quick, faults):
 
 
 def check_html(matrix_program, directory, faults):
-    run = matrix(matrix_program, ["--format=html", directory])
+    run = matrix(matrix_program, ["--full", "--format=html", directory])
     page = run.stdout.decode()
     faults.expect(run.returncode == 0 and page.startswith("<!DOCTYPE html>"), "html: no page")
     for outside in ("http", "src=", "<script", "<link", "url("):
@@ -195,7 +196,8 @@ def check_html(matrix_program, directory, faults):
     faults.expect(page.count("<tr") == 5, "html: %d rows" % page.count("<tr"))
     faults.expect('class="not-judged" title="' in page and
                   "the disk went away</span>" in page, "html: the not judged cell")
-    faults.expect('class="fail" title="PR_' in page, "html: a FAIL cell with its line")
+    faults.expect('class="fail" title="PR_' in page and "[known: " in page,
+                  "html: a known FAIL cell with its line")
 
 
 # What reaches no form raw: C0 but the line breaks each form writes itself,
@@ -221,7 +223,7 @@ def check_hostile(matrix_program, reports, work, faults):
     write(directory, "quick", reports["quick"])
     huge_path = write(work, "huge", huge)
     for form in ("text", "markdown", "html"):
-        run = matrix(matrix_program, ["--format=" + form, directory])
+        run = matrix(matrix_program, ["--full", "--format=" + form, directory])
         out = run.stdout.decode()
         faults.expect(run.returncode == 0, "hostile %s: status %d" % (form, run.returncode))
         faults.expect(not RAW.search(out), "hostile %s: raw %r" %
@@ -232,7 +234,7 @@ def check_hostile(matrix_program, reports, work, faults):
                       "hostile %s: the escapes are not shown" % form)
         if form == "markdown":
             rows = [line for line in out.splitlines() if line.startswith("|")]
-            faults.expect(len(rows) == len(out.splitlines()) == 4,
+            faults.expect(len(rows) == len(out.splitlines()) - 2 == 4,
                           "hostile markdown: %d lines, %d rows" % (len(out.splitlines()), len(rows)))
         run = matrix(matrix_program, ["--format=" + form, huge_path], 80)
         faults.expect(run.returncode == 0 and run.stdout.count(b"x") >= 16 << 20,

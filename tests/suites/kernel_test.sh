@@ -317,7 +317,7 @@ mounted_as_asked() {
 }
 
 check_results() {
-  local r folder kind words calls nspr_kind out f expected
+  local r folder words calls nspr_kind out f expected
   [ "$(cat "$work/results/machine")" = "$(row machine)" ] ||
     fail "the guest's machine is $(cat "$work/results/machine"), not $(row machine)"
   for f in ext4 "${file_systems[@]}"; do
@@ -325,14 +325,14 @@ check_results() {
   done
   for r in "${runs[@]}"; do
     folder=${r%%=*}
-    IFS=, read -r _ _ calls nspr_kind kind <<<"${r#*=}"
+    IFS=, read -r _ _ calls nspr_kind <<<"${r#*=}"
     words="--calls=$calls --nspr=$nspr_kind"
     if ! out=$(verdict_holds "$folder/ext4" "$words"); then
       fail "$folder under the $kernel kernel on ext4:"
       echo "$out"
-    elif [ "$kind" != - ] && ! out=$("$top/debian/tests/quick-checks" --match "$kind" \
+    elif ! out=$("$top/debian/tests/quick-checks" --match \
         "$work/results/$folder/ext4/quick-all.out" "$(cat "$work/results/$folder/ext4/quick-all.status")"); then
-      fail "$folder under the $kernel kernel, by the autopkgtest's table: $out"
+      fail "$folder under the $kernel kernel, by the autopkgtest's rule: $out"
     else
       cp "$work/results/$folder/ext4/report.out" "$reports/kernel-$kernel-$folder.json" ||
         fail "$folder under the $kernel kernel: no report"

@@ -175,10 +175,15 @@ autopkgtest_passes() {
   local deb=$1 source=/tmp/autopkgtest-source
   "${sudo[@]}" mkdir -p "$(in_layer "$source")"
   "${sudo[@]}" cp -r "$top/debian" "$(in_layer "$source")/"
-  if ! in_root autopkgtest --quiet "$deb" "$source" -- null >"$layer/autopkgtest.log" 2>&1; then
+  if ! in_root autopkgtest --quiet --output-dir /tmp/autopkgtest-out "$deb" "$source" -- null \
+      >"$layer/autopkgtest.log" 2>&1; then
     tail -n 30 "$layer/autopkgtest.log" >&2
     fail "the autopkgtest of $(basename "$deb") failed"
   fi
+  # Its JSON report is left for a fleet's matrix.
+  in_root sh -c 'nspr-largefile-matrix --fail-on-new /tmp/autopkgtest-out/artifacts/*.json' \
+    >"$layer/matrix.out" 2>&1 ||
+    { cat "$layer/matrix.out" >&2; fail "the autopkgtest of $(basename "$deb") left no report the matrix takes"; }
   in_root dpkg -r "$name" >/dev/null
   echo "package test: the autopkgtest of $(basename "$deb") passed"
 }

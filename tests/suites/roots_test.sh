@@ -123,11 +123,9 @@ check_archive_in_root() {
     echo "$out" | grep -v '^\[ \|^$'
     return
   fi
-  # The package's autopkgtest knows these lines too.
-  local kind
-  case $column in debian_64bit) kind=64 ;; debian_32bit) kind=32 ;; debian_32bit_time64) kind=32-time64 ;; esac
-  out=$(debian/tests/quick-checks --match "$kind" "$results/quick-all.out" "$(cat "$results/quick-all.status")") ||
-    { fail "$suite $arch $triplet: the autopkgtest's table: $out"; return; }
+  # The package's autopkgtest takes these lines too.
+  out=$(debian/tests/quick-checks --match "$results/quick-all.out" "$(cat "$results/quick-all.status")") ||
+    { fail "$suite $arch $triplet: the autopkgtest's rule: $out"; return; }
   cp "$results/report.out" "$reports/root-$suite-$triplet.json" || { fail "$suite $arch $triplet: no report"; return; }
   echo "ok   $suite $arch $triplet: NSPR $nspr, glibc $glibc, ${#cases[@]} runs as $column"
   passed=$((passed + 1))
