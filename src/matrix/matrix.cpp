@@ -152,6 +152,13 @@ row_outcome outcome_of(const matrix_row& row) {
 
 const char differs_mark[] = "(runs of this platform differ)";
 
+std::string row_letter(std::size_t i) {
+  std::string name;
+  for (++i; i > 0; i = (i - 1) / 26)
+    name.insert(name.begin(), static_cast<char>('A' + (i - 1) % 26));
+  return name;
+}
+
 std::string reports_named(const matrix_row& row) {
   std::string names;
   for (const std::string& name : row.reports)

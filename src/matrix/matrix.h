@@ -66,6 +66,9 @@ matrix checks_not_ok(const matrix& m);
 // How many FAIL cells the rows hold that no known failure explains.
 std::size_t new_failures(const matrix& m);
 
+// The name of row i where a form letters its rows: A, B, ... Z, AA, AB, ...
+std::string row_letter(std::size_t i);
+
 // The names of the row's reports, "a, b", and what marks a row of differing
 // runs.
 std::string reports_named(const matrix_row& row);

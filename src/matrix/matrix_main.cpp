@@ -185,7 +185,7 @@ int read_arguments(int argc, char** argv, matrix_options* options, bool* done) {
   return status_written;
 }
 
-// A line on standard error for each new FAIL, by the reports that hold it;
+// A line on standard error for each new FAIL of each class, naming its reports;
 // how many there are.
 std::size_t say_new_failures(const matrix& m) {
   for (const matrix_row& row : m.rows)
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     say(std::string("could not write to standard output: ") + std::strerror(errno));
     return status_output_lost;
   }
-  if (options.fail_on_new && say_new_failures(platforms) > 0)
+  if (options.fail_on_new && say_new_failures(outcome_classes(platforms)) > 0)
     return status_new_failure;
   return status_written;
 }

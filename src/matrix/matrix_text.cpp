@@ -8,14 +8,6 @@ namespace {
 const unsigned narrowest = 40;
 const std::size_t cell_width = 4;  // "FAIL"
 
-// A, B, ... Z, AA, AB, ...
-std::string letter(std::size_t i) {
-  std::string name;
-  for (++i; i > 0; i = (i - 1) / 26)
-    name.insert(name.begin(), static_cast<char>('A' + (i - 1) % 26));
-  return name;
-}
-
 std::string padded(const std::string& text, std::size_t width, bool right = false) {
   if (text.size() >= width)
     return text;
@@ -67,7 +59,7 @@ std::string grid_word(const matrix_cell& cell) {
 }
 
 std::string label(const matrix& m, std::size_t row) {
-  return letter(row) + (m.rows[row].differs ? "*" : "");
+  return row_letter(row) + (m.rows[row].differs ? "*" : "");
 }
 
 std::string platforms(const matrix& m, const std::vector<platform_fact>& facts,

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The matrix of many reports, from real reports of the program and changes
-made of them: rows by platform, columns by check in the program's order,
+made of them: by default a row per outcome class with only the checks not
+ok somewhere, each FAIL known or new, and --fail-on-new; with --full, rows
+by platform, columns by check in the program's order,
 one row for runs that agree and a marked row each for runs that disagree,
 the text form within 80 and 200 columns, Markdown's cells, an HTML page that
 needs nothing else, and a status of 2 with one line for what is no report.
@@ -200,6 +202,97 @@ def check_html(matrix_program, directory, faults):
                   "html: a known FAIL cell with its line")
 
 
+def fleet(calls, work):
+    """50 reports of three outcomes on platforms that differ in kernel and
+    file system: Debian's known FAILs (30), all passed (15), and a new FAIL
+    beside the known ones (5). Returns the directory and the new one's
+    reports."""
+    passing = copy.deepcopy(calls)
+    for check in passing["checks"]:
+        if check["result"] == "failed":
+            check.update(result="passed", got=None, expected=None, nspr_error=None,
+                         system_error=None, known=None)
+    passing.update(status=0, verdict="passed")
+    new = copy.deepcopy(calls)
+    write_check = next(c for c in new["checks"] if c["name"].startswith("PR_Write at "))
+    write_check.update(result="failed", got="wrote them at 0x60000 too")
+    # A report of the format before the table of known failures came in.
+    for check in new["checks"]:
+        check.pop("known", None)
+    directory = os.path.join(work, "fleet")
+    os.mkdir(directory)
+    systems = ["ext4", "xfs", "btrfs", "nfs4"]
+    new_names = []
+    for i in range(50):
+        document = calls if i < 30 else passing if i < 45 else new
+        changed = other_platform(document, document["platform"]["build"], "6.1.0-%d" % i)
+        changed["file_system"] = systems[i % len(systems)]
+        name = "host%02d" % i
+        write(directory, name, changed)
+        if i >= 45:
+            new_names.append(name)
+    return directory, new_names
+
+
+def check_classes(matrix_program, calls, work, faults):
+    """The default view: a row per outcome class, only the checks not ok on
+    some row, each FAIL known or new; --fail-on-new on the new one."""
+    directory, new_names = fleet(calls, work)
+    run = matrix(matrix_program, ["--format=markdown", directory])
+    out = run.stdout.decode()
+    faults.expect(run.returncode == 0, "classes: status %d: %r" % (run.returncode, run.stderr))
+    rows = markdown_rows(out)
+    heading, body = rows[0], rows[1:]
+    faults.expect(len(body) == 3, "classes: %d rows" % len(body))
+    failing = [c["name"] for c in calls["checks"] if c["result"] == "failed"]
+    write_name = next(c["name"] for c in calls["checks"] if c["name"].startswith("PR_Write at "))
+    wanted = [c["name"] for c in calls["checks"] if c["name"] in failing or c["name"] == write_name]
+    faults.expect(heading[7:] == wanted, "classes: the checks shown are %r, not %r" %
+                  (heading[7:], wanted))
+    hidden = len(calls["checks"]) - len(wanted)
+    faults.expect(out.startswith("3 outcome classes of 50 platforms, from 50 reports; %d checks "
+                                 "not ok somewhere, and %d checks ok wherever they ran; " %
+                                 (len(wanted), hidden)),
+                  "classes: the summary is %r" % out.splitlines()[0])
+    known_fails = len(failing) * 2
+    faults.expect("; %d FAILs, %d known, 1 new." % (known_fails + 1, known_fails) in
+                  out.splitlines()[0], "classes: the counts are %r" % out.splitlines()[0])
+    by_first = {row[0].split(", ")[0]: row for row in body}
+    faults.expect(sorted(by_first) == ["host00", "host30", "host45"],
+                  "classes: rows start %r" % sorted(by_first))
+    known_row, new_row = by_first.get("host00"), by_first.get("host45")
+    if known_row and new_row:
+        faults.expect(known_row[0] == ", ".join("host%02d" % i for i in range(30)),
+                      "classes: the known class names %r" % known_row[0])
+        faults.expect(known_row[3] == ", ".join("Linux 6.1.0-%d %s" % (i, calls["platform"]
+                                                ["kernel"]["machine"]) for i in range(30)),
+                      "classes: the known class's kernels are %r" % known_row[3][:200])
+        faults.expect(known_row[4] == "ext4, xfs, btrfs, nfs4",
+                      "classes: the file systems are %r" % known_row[4])
+        cells = dict(zip(heading, new_row))
+        faults.expect(cells[write_name] == "**NEW FAIL**: wrote them at 0x60000 too \\[new\\]",
+                      "classes: the new FAIL is %r" % cells[write_name])
+        for name in failing:
+            faults.expect(re.fullmatch(r"\*\*FAIL\*\*: .* \\\[known: [a-z0-9-]+\\\]",
+                                       cells[name]) is not None,
+                          "classes: the known FAIL of an old report is %r" % cells[name])
+    full = matrix(matrix_program, ["--full", "--format=markdown", directory])
+    faults.expect(len(markdown_rows(full.stdout.decode())) == 51,
+                  "--full: %d rows" % (len(markdown_rows(full.stdout.decode())) - 1))
+    gate = matrix(matrix_program, ["--fail-on-new", directory])
+    err = gate.stderr.decode()
+    faults.expect(gate.returncode == 1 and gate.stdout and err.count("\n") == 1 and
+                  err.startswith("nspr-largefile-matrix: " + ", ".join(new_names) +
+                                 ": a FAIL no known failure explains: " + write_name),
+                  "--fail-on-new: status %d, said %r" % (gate.returncode, err))
+    for name in new_names:
+        os.remove(os.path.join(directory, name + ".json"))
+    gate = matrix(matrix_program, ["--fail-on-new", directory])
+    faults.expect(gate.returncode == 0 and not gate.stderr,
+                  "--fail-on-new without the new: status %d, said %r" %
+                  (gate.returncode, gate.stderr))
+
+
 # What reaches no form raw: C0 but the line breaks each form writes itself,
 # DEL, C1 and the bidirectional controls.
 RAW = re.compile("[\x00-\x08\x0b-\x1f\x7f\x80-\x9f\u202a-\u202e\u2066-\u2069]")
@@ -254,6 +347,7 @@ def main(program, matrix_program):
         check_html(matrix_program, directory, faults)
         check_text(matrix_program, directory, reports["quick"], faults)
         check_hostile(matrix_program, reports, work, faults)
+        check_classes(matrix_program, reports["calls"], work, faults)
     for fault in faults.list:
         print(fault)
     print("%d faults" % len(faults.list))

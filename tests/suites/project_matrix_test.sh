@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The project's own matrix, of the reports every suite of `make test` kept:
-# build/matrix.html (every fact of each platform), build/matrix.md (the
-# builds' names and triplets alone, which are the same on every machine:
-# the README's table of NSPR's behaviour, which must be it) and
-# build/matrix.txt. The matrix of the native, nolfs and armhf reports holds
-# their known differences in the right cells, and the page, as headless
-# Chromium renders it, a row for every report and the cells of a known FAIL
-# and a known not judged; its screenshot at 1280 pixels wide is kept as
-# build/matrix.png.
+# build/classes.html, build/classes.md and build/classes.txt, the outcome
+# classes; build/matrix.html and build/matrix.md, every platform and check.
+# The Markdown names the builds and triplets alone, which are the same on
+# every machine: the README's table of outcome classes and doc/behaviour.md's
+# full matrix must be it. No report holds a new FAIL. The matrix of the
+# native, nolfs and armhf reports holds their known differences in the right
+# cells; the full page, as headless Chromium renders it, a row for every
+# report and the cells of a known FAIL and a known not judged (its
+# screenshot at 1280 pixels wide kept as build/matrix.png); the class page
+# is at most 1400 pixels wide as Chromium lays it out, and printed
+# (build/classes.pdf) it holds every check it shows.
 # Usage: tests/suites/project_matrix_test.sh HOST_BUILD REPORTS
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,20 +19,28 @@ matrix=$build/nspr-largefile-matrix
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
 
-"$top/scripts/install-deps" chromium >/dev/null || exit 1
-"$matrix" --format=html "$reports" >"$build/matrix.html" &&
-  "$matrix" --format=markdown --platform=build "$reports" >"$build/matrix.md" &&
-  COLUMNS=100 "$matrix" "$reports" >"$build/matrix.txt" || exit 1
-echo "ok   the matrix of $(ls "$reports" | wc -l) reports: $build/matrix.html"
+"$top/scripts/install-deps" chromium poppler-utils >/dev/null || exit 1
+"$matrix" --full --format=html "$reports" >"$build/matrix.html" &&
+  "$matrix" --full --format=markdown --platform=build "$reports" >"$build/matrix.md" &&
+  "$matrix" --format=html "$reports" >"$build/classes.html" &&
+  "$matrix" --format=markdown --platform=build "$reports" >"$build/classes.md" &&
+  COLUMNS=100 "$matrix" "$reports" >"$build/classes.txt" || exit 1
+echo "ok   the matrix of $(ls "$reports" | wc -l) reports: $build/classes.html, $build/matrix.html"
+if out=$("$matrix" --fail-on-new "$reports" 2>&1 >/dev/null); then
+  echo "ok   no report holds a FAIL that is not one of NSPR's known ones"
+else
+  fail "a report holds a new FAIL: $out"
+fi
 
-bash "$top/tests/project/tables_docs_test.sh" "$top" "$build/matrix.md" || failed=1
+bash "$top/tests/project/tables_docs_test.sh" "$top" "$build" || failed=1
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-"$matrix" --format=markdown "$reports"/{native,nolfs,armhf}.json >"$work/three.md" || exit 1
+"$matrix" --full --format=markdown "$reports"/{native,nolfs,armhf}.json >"$work/three.md" || exit 1
 python3 - "$work/three.md" <<'PY' || failed=1
 import sys
-rows = [[c.strip() for c in line[1:-1].split(" | ")] for line in open(sys.argv[1])]
+rows = [[c.strip() for c in line[1:-1].split(" | ")] for line in open(sys.argv[1])
+        if line.startswith("|")]
 heading, body = rows[0], {row[0]: row for row in rows[2:]}
 def cell(report, check):
     return body[report][heading.index(check)]
@@ -104,4 +115,32 @@ if not faults:
 sys.exit(1 if faults else 0)
 PY
 [ -s "$build/matrix.png" ] && echo "ok   its screenshot: $build/matrix.png" || fail "no screenshot"
+
+# The class page's width as Chromium lays it out at 1400 pixels, written
+# into the page by a script that only this copy of it has.
+sed 's|</body>|<script>document.body.dataset.tableWidth = Math.ceil(document.querySelector("table").getBoundingClientRect().width);</script></body>|' \
+  "$build/classes.html" >"$work/measured.html"
+HOME=$work "${chromium[@]}" --window-size=1400,1000 --dump-dom "file://$work/measured.html" \
+  >"$work/measured-dom.html" 2>/dev/null || fail "Chromium could not lay out the class page"
+width=$(sed -n 's/.*data-table-width="\([0-9]*\)".*/\1/p' "$work/measured-dom.html")
+if [ -n "$width" ] && [ "$width" -le 1400 ]; then
+  echo "ok   the class page's table is $width pixels wide"
+else
+  fail "the class page's table is ${width:-of no} width, not at most 1400 pixels"
+fi
+HOME=$work "${chromium[@]}" --no-pdf-header-footer --print-to-pdf="$build/classes.pdf" \
+  "file://$build/classes.html" >/dev/null 2>&1 && pdftotext "$build/classes.pdf" "$work/classes.txt" ||
+  fail "Chromium could not print the class page"
+python3 - "$build/classes.md" "$work/classes.txt" <<'PY' || failed=1
+import re, sys
+heading = next(line for line in open(sys.argv[1]) if line.startswith("|"))
+checks = [c.strip().replace("\\", "") for c in heading[1:-2].split(" | ")][2:]
+printed = re.sub(r"\s+", "", open(sys.argv[2]).read())
+missing = [c for c in checks if re.sub(r"\s+", "", c) not in printed]
+for c in missing:
+    print("FAIL the printed class page lacks the check %s" % c)
+if not missing:
+    print("ok   the printed class page holds each of its %d checks" % len(checks))
+sys.exit(1 if missing else 0)
+PY
 exit $failed
