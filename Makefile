@@ -145,8 +145,10 @@ test-dist: dist
 test-roots: $(NATIVE)
 	tests/suites/roots_test.sh build $(REPORTS)
 
-# The reports as one matrix: build/matrix.html, .md and .txt; the README's
-# table of NSPR's behaviour must be the Markdown.
+# The reports as one matrix: build/classes.html, .md, .txt and .pdf, the
+# outcome classes, whose Markdown the README's table must be; and
+# build/matrix.html and .md, every platform, whose Markdown doc/behaviour.md's
+# must be.
 test-matrix: $(NATIVE)
 	tests/suites/project_matrix_test.sh build $(REPORTS)
 

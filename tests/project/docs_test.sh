@@ -1,7 +1,10 @@
 #!/bin/sh
-# The README and the manual page name every option that --help names, and
-# every status that --help lists, in its words; the page's diagnostics are
-# lines of the README's catalogue; the page is this program's own.
+# The README (at most 250 lines, make run in its first 60) and the manual
+# page name every option that --help names, and
+# every status that --help lists, in its words; the page renders without a
+# warning, and its DIAGNOSTICS, the catalogue of the lines on standard
+# error, gives each line what it means and the status it leaves; the page
+# is this program's own.
 # Usage: docs_test.sh PROGRAM SOURCE_DIR
 program=$1
 top=$2
@@ -42,7 +45,7 @@ def tagged(text, tag):
     return entries
 summaries = tagged(help_text.split("Exit status:\n", 1)[1], "  ")
 faults = []
-table = readme.split("\n## Exit status\n", 1)[1].split("\n## ", 1)[0]
+table = readme.split("\n## What a failure means\n", 1)[1].split("\n## ", 1)[0]
 entries = tagged(page.split("EXIT STATUS", 1)[1].split("EXAMPLES", 1)[0], " {5}")
 for status, summary in summaries.items():
     summary = words(re.sub(r"^\(-1\) ", "", summary))
@@ -52,18 +55,34 @@ for status, summary in summaries.items():
         faults.append("the README's status %s does not start with --help's: %s" % (key, summary))
     if not words(entries.get(status, "")).startswith(summary):
         faults.append("the page's status %s does not start with --help's: %s" % (status, summary))
-catalogue = readme.split("\n## Why a run fell short\n", 1)[1].split("\n## ", 1)[0]
-lines = set(re.findall(r"^\| `([^`]*)` \|", catalogue, re.M))
 diagnostics = source.split(".Sh DIAGNOSTICS", 1)[1].split("\n.Sh ", 1)[0]
-for line in re.findall(r"^\.It Li (.*)$", diagnostics, re.M):
-    line = line.replace("\\&", "").replace("\\-", "-")
-    if line not in lines:
-        faults.append("the page's DIAGNOSTICS line is not the README's: " + line)
+entries = re.split(r"^\.It Li ", diagnostics.split("\n.El", 1)[0], flags=re.M)[1:]
+if len(entries) < 40:
+    faults.append("the page's DIAGNOSTICS has %d lines, not the catalogue" % len(entries))
+statuses = ("-1", "1", "2", "0", "unchanged", "128 + ")
+for entry in entries:
+    line, meaning = entry.split("\n", 1)
+    status = re.search(r"^Status: (.*)\.$", meaning, re.M)
+    if len(meaning.strip().splitlines()) < 2 or not status or \
+            not status.group(1).startswith(statuses):
+        faults.append("the page's DIAGNOSTICS line lacks its meaning or status: " + line)
 for fault in faults:
     print(fault)
 sys.exit(1 if faults else 0)
 PY
 rm -f "${TMPDIR:-/tmp}/page.$$"
+# The README is short, starts with the recipe, and keeps what a failure
+# means.
+lines=$(wc -l <"$top/README.md")
+[ "$lines" -le 250 ] || { echo "README.md has $lines lines, not at most 250"; failed=1; }
+head -n 60 "$top/README.md" | grep -q '^    make run' || { echo "README.md gives no make run in its first 60 lines"; failed=1; }
+grep -qx '## What a failure means' "$top/README.md" || { echo "README.md has no What a failure means"; failed=1; }
+# It renders without a warning, as man's groff sees it (mandoc's lint is a
+# test of its own).
+for page in "$top/doc/nspr-largefile-check.1" "$top/doc/nspr-largefile-matrix.1"; do
+  warnings=$(groff -mandoc -ww -z -Tutf8 "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "$page renders with warnings: $warnings"; failed=1; }
+done
 # The page is headed and footed as this program's, in this version.
 version=$("$program" --version | head -n 1 | cut -d' ' -f2)
 page=$(groff -mandoc -Tutf8 -P-c "$top/doc/nspr-largefile-check.1" 2>/dev/null)

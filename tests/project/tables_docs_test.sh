@@ -3,15 +3,18 @@
 # platforms has a row for each target of targets.txt that is built and
 # tested, and no other; the README's table of release archives a row for
 # each archive, and no other, with the Debian architecture and where make
-# test runs it as targets.txt gives them; the README's table of NSPR's behaviour,
-# between its markers, names every target that is tested as a report of a
-# row, and with the Markdown the matrix of every suite's reports makes
-# (MATRIX), is that Markdown; the FAIL lines it shows for Debian's 64-bit
-# NSPR are tests/check/verdicts.txt's; doc/porting.md's table of file systems has a row for each
+# test runs it as targets.txt gives them; the README's table of outcome
+# classes, between its markers, names every target that is tested as a
+# report of a row, and with the Markdown the matrix of every suite's reports
+# makes (BUILD/classes.md), is that Markdown, as doc/behaviour.md's full
+# matrix is BUILD/matrix.md; the FAIL lines it shows for Debian's 64-bit
+# NSPR are tests/check/verdicts.txt's, each with its mark of
+# known-failures.txt, and its table of their causes is that table's;
+# doc/porting.md's table of file systems has a row for each
 # case of the file systems' suite, and no other; and its table of real
 # kernels a row for each row of kernels.txt, and no other.
-# Usage: tests/project/tables_docs_test.sh SOURCE_DIR [MATRIX]
-top=$1 matrix=${2:-}
+# Usage: tests/project/tables_docs_test.sh SOURCE_DIR [BUILD]
+top=$1 build=${2:-}
 targets=$top/scripts/targets
 failed=0
 differ() {  # what, wanted (lines), found (lines)
@@ -49,25 +52,54 @@ while IFS='|' read -r archive arch emulator roots; do
   }
 done < <("$targets" rows archive,arch,emulator,roots archive!=-)
 
-behaviour=$(sed -n '/^<!-- the matrix of make test/,/^<!-- end of the matrix/p' "$top/README.md" | sed '1d;$d')
-[ -n "$behaviour" ] || { echo "the README has no table of NSPR's behaviour between its markers"; failed=1; }
-named=$(sed -n 's/^| \([^|]*\) | .*/\1/p' <<<"$behaviour" | tail -n +2 | sed 's/ (.*//; s/, /\n/g')
+# A table between its markers in a document; $3 the file it must be.
+generated() {  # document, marker's words, BUILD's file
+  local table
+  table=$(sed -n "/^<!-- $2 of make test/,/^<!-- end of $2/p" "$1" | sed '1d;$d')
+  [ -n "$table" ] || { echo "$1 has no table between the markers of $2"; failed=1; }
+  if [ -n "$build" ] && ! diff <(printf '%s\n' "$table") "$build/$3" >/dev/null; then
+    echo "$1's $2 is not the one make test's reports make: put $build/$3 in its place"
+    diff <(printf '%s\n' "$table") "$build/$3" | head -n 20
+    failed=1
+  fi
+  printf '%s\n' "$table"
+}
+classes=$(generated "$top/README.md" "the outcome classes" classes.md)
+generated "$top/doc/behaviour.md" "the matrix" matrix.md >/dev/null
+named=$(sed -n 's/^| \([^|]*\) | .*/\1/p' <<<"$classes" | tail -n +2 | sed 's/ (.*//; s/, /\n/g')
 for target in $tested; do
   grep -qx -- "$target" <<<"$named" ||
-    { echo "the README's table of NSPR's behaviour has no report of $target"; failed=1; }
+    { echo "the README's table of outcome classes has no report of $target"; failed=1; }
 done
-if [ -n "$matrix" ] && ! diff <(printf '%s\n' "$behaviour") "$matrix" >/dev/null; then
-  echo "the README's table of NSPR's behaviour is not the matrix of make test's reports: put $matrix in its place"
-  diff <(printf '%s\n' "$behaviour") "$matrix" | head -n 20
-  failed=1
-fi
 
-# The FAIL lines it shows for Debian's 64-bit NSPR are that column's.
+# The FAIL lines it shows for Debian's 64-bit NSPR are that column's, each
+# marked with the cause of its row of known-failures.txt; the table of
+# their causes gives each cause's words and patches as that row does.
+known=$top/known-failures.txt
+cause_of() {  # check, failure
+  local cause check failure
+  while IFS='|' read -r cause check failure _; do
+    # (The table's patterns hold no glob character but "*".)
+    # shellcheck disable=SC2053
+    [[ $1 == $check && $2 == $failure ]] && { echo "$cause"; return; }
+  done < <(grep -v '^#' "$known" | tail -n +2)
+}
 column=$(grep -v '^#' "$top/tests/check/verdicts.txt" | head -n 1 | tr '|' '\n' | grep -nx debian_64bit | cut -d: -f1)
 wanted=$(grep -v '^#' "$top/tests/check/verdicts.txt" | tail -n +2 | cut -d'|' -f"1,$column" | grep -v '|ok$' |
-  sed 's/^\([^|]*\)|\(.*\)/    FAIL \1: \2/')
-shown=$(awk '/^## What a failure means/,/^## Why a run fell short/' "$top/README.md" | grep '^    FAIL ')
-[ "$wanted" = "$shown" ] || { echo "the README's FAIL lines of Debian's 64-bit NSPR are not tests/check/verdicts.txt's"; failed=1; }
+  while IFS='|' read -r call words; do
+    echo "    FAIL $call: $words [known: $(cause_of "$call" "$words")]"
+  done)
+meaning=$(awk '/^## What a failure means/{on=1; next} /^## /{on=0} on' "$top/README.md")
+shown=$(grep '^    FAIL ' <<<"$meaning")
+[ "$wanted" = "$shown" ] || { echo "the README's FAIL lines of Debian's 64-bit NSPR are not tests/check/verdicts.txt's, marked as known-failures.txt has them:"
+  diff <(echo "$wanted") <(echo "$shown"); failed=1; }
+causes=$(sed -n 's/^| `\([a-z0-9-]*\)` | \(.*\) | \([0-9 -]*\) |$/\1|\2|\3/p' <<<"$meaning")
+[ -n "$causes" ] || { echo "the README gives no table of the causes of its FAIL lines"; failed=1; }
+for cause in $(sed -n 's/.* \[known: \(.*\)\]$/\1/p' <<<"$shown" | sort -u); do
+  row=$(grep -v '^#' "$known" | awk -F'|' -v c="$cause" '$1 == c { print $1 "|" $4 "|" $5 }')
+  grep -qxF -- "$row" <<<"$causes" ||
+    { echo "the README's cause $cause is not known-failures.txt's: $row"; failed=1; }
+done
 
 cases=$(sed -n "/^cases=\$(cat <<'CASES'\$/,/^CASES\$/p" "$top/tests/suites/filesystems_test.sh" |
   sed '1d;$d' | cut -d'|' -f1)
