@@ -93,7 +93,8 @@ check_release() {
   [[ $triplet != *-mingw32 ]] || matrix=$matrix.exe
   local f p
   for f in "$program" "$matrix" "$unpacked/$name/nspr-largefile-check.1" \
-    "$unpacked/$name/nspr-largefile-matrix.1" "$unpacked/$name/README.md" "$unpacked/$name/LICENSE"; do
+    "$unpacked/$name/nspr-largefile-matrix.1" "$unpacked/$name/README.md" "$unpacked/$name/LICENSE" \
+    "$unpacked/$name/known-failures.txt"; do
     [ -f "$f" ] || { fail "no $(basename "$f") in it"; return; }
   done
   for p in "$program" "$matrix"; do

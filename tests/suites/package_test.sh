@@ -122,7 +122,7 @@ check_contents() {
     fail "$arch: the program needs no shared libstdc++.so.6: $(echo $needed)"
   [[ $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] ||
     fail "$arch: Depends names no libstdc++6: $(dpkg-deb -f "$deb" Depends)"
-  for f in usr/share/doc/$name/README.md.gz usr/share/$name/report.schema.json \
+  for f in usr/share/doc/$name/README.md.gz usr/share/$name/report.schema.json usr/share/$name/known-failures.txt \
            usr/share/man/man1/$name.1.gz usr/bin/nspr-largefile-matrix \
            usr/share/man/man1/nspr-largefile-matrix.1.gz; do
     [ -f "$unpacked/$f" ] || fail "$arch: the package lacks /$f"
