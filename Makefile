@@ -133,9 +133,10 @@ deb:
 test-deb:
 	tests/suites/package_test.sh dist/nspr-largefile-check_*.deb
 
-# Release archives, the packages and their sums, into dist/.
+# Release archives, the packages and their sums, into dist/; ARCH= names
+# the Debian architectures whose archives and packages alone are built.
 dist:
-	scripts/build-dist
+	scripts/build-dist $(ARCH)
 
 # Each archive unpacked and run as a porter would.
 test-dist: dist

@@ -146,9 +146,9 @@ TEST_F(CheckRun, VerdictInTapIsReadByTapParser) {
     const std::vector<std::string> blocks = split(s["yaml"]);
     EXPECT_EQ(blocks.size(), static_cast<std::size_t>(c.failed)) << s["yaml"];
     for (const std::string& keys : blocks) {
-      EXPECT_NE(keys.find("got"), std::string::npos) << keys;
-      EXPECT_NE(keys.find("cause,"), std::string::npos) << keys;
-      EXPECT_NE(keys.find("known,"), std::string::npos) << keys;
+      const std::string listed = "," + keys + ",";
+      for (const char* key : {",got,", ",known,", ",cause,"})
+        EXPECT_NE(listed.find(key), std::string::npos) << keys;
     }
     const bool notice = run.test_file;
     EXPECT_EQ(r.out.find(console_text("# Please delete file " + backslashes_doubled(shown_path) +
