@@ -12,56 +12,42 @@ export BUILD_TYPE
 TARGETS := $(shell scripts/targets rows target suite=yes)
 
 BUILDS = $(addprefix build-,$(TARGETS))
+# Those run under Wine: a suite of theirs stopped stops its Wine server.
+WINE_TARGETS := $(shell scripts/targets rows target arch=- suite=yes)
 TESTS = $(addprefix test-,$(TARGETS))
 RUNS = $(addprefix run-,$(TARGETS))
 
-# Each real kernel is a row of kernels.txt, its suite test-kernel-<kernel>;
-# it waits for the suites of the targets whose programs run there, which
-# build them.
+# Each real kernel is a row of kernels.txt, its suite test-kernel-<kernel>,
+# which runs the programs of the targets its row names.
 KERNELS := $(shell scripts/kernels rows kernel)
 kernel_targets = $(shell scripts/kernels get $(1) runs | tr ' ' '\n' | \
   sed -e 's/^[^=]*=//' -e 's/,.*//' | grep -vx native | sort -u)
-comma := ,
-space := $(subst ,, )
 KERNEL_TESTS = $(addprefix test-kernel-,$(KERNELS))
-KERNEL_SUITES = $(foreach k,$(KERNELS),test-kernel-$(k)$(if $(call kernel_targets,$(k)),:$(subst \
-  $(space),$(comma),$(addprefix test-,$(call kernel_targets,$(k))))))
 
-# The suites of `make test`, run side by side once the native build is made,
-# started in this order; a suite after a colon waits for those it builds on
-# (the one place of their graph: the prerequisites below are made from it).
-# The native suite and the file systems' (which writes its 5 GiB files one
-# after another, the longest of all) need only the native build, and start
-# with what every other suite waits for: prepare. Then the archives and the
-# suites that use them, the longest chain.
-after_prepare = $(if $(findstring :,$(1)),$(1),$(1):prepare)
-SUITES = check test-filesystems prepare test-dist:prepare test-deb:test-dist \
-  test-roots:test-dist $(addsuffix :prepare,$(TESTS)) \
-  $(foreach s,$(KERNEL_SUITES),$(call after_prepare,$(s)))
-# Last, the matrix of the reports the suites before it kept.
-MATRIX_AFTER = check $(TESTS) test-roots $(KERNEL_TESTS)
-SUITES += test-matrix:$(subst $(space),$(comma),$(strip $(MATRIX_AFTER)))
-SUITE_NAMES = $(foreach s,$(SUITES),$(firstword $(subst :, ,$(s))))
+# The suites of `make test` are CTest tests of the native build, labelled
+# suite, their order fixtures made from targets.txt and kernels.txt
+# (tests/suites/CMakeLists.txt); each runs its make target here.
+SUITE_LIST = ctest --test-dir build -N -L suite | sed -n 's/^ *Test *\#[0-9]*: //p'
 
 # Every other build's tests are driven by the native build's runner. Suites
-# run side by side set NATIVE= so that none of them builds it again, and
-# DIST= so that those after test-dist take the archives and packages it built.
+# run side by side (tests/suites/run_suite.sh) set NATIVE= so that none of
+# them builds it again, and DIST= so that those after test-dist take the
+# archives and packages it built.
 NATIVE ?= build
 DIST ?= dist
 
 # Each build's, root's and kernel's report of --quick --all, for the matrix.
 REPORTS = build/reports
 
-# The graph of SUITES gives the suites' prerequisites too: a suite that waits
-# for another takes what that one builds (test-dist's archives and packages,
-# a target's suite its build), and builds it when it is run alone.
-# test-matrix takes the reports of those it waits for, not their builds.
-built_by = $(if $(filter test-dist,$(1)),$(DIST),$(if $(filter $(TESTS),$(1)),$(1:test-%=build-%)))
-$(foreach w,$(filter-out test-matrix:%,$(SUITES)),$(if $(findstring :,$(w)),$(eval \
-  $(firstword $(subst :, ,$(w))): $(foreach a,$(subst $(comma), ,$(word 2,$(subst :, ,$(w)))),$(call built_by,$(a))))))
+# A suite that builds on another takes what that one builds (test-dist's
+# archives and packages, a target's suite its build), and builds it when it
+# is run alone.
+test-deb test-roots: $(DIST)
+$(foreach k,$(KERNELS),$(eval test-kernel-$(k): $(addprefix build-,$(call kernel_targets,$(k)))))
 
 .PHONY: run program check test room prepare build install deb dist clean test-nspr-fixes \
-  $(BUILDS) $(RUNS) $(SUITE_NAMES) $(KERNEL_TESTS)
+  test-dist test-deb test-roots test-matrix test-filesystems \
+  $(BUILDS) $(RUNS) $(TESTS) $(KERNEL_TESTS)
 
 # DIR= names a directory for the test file, in place of TMPDIR's.
 run: program
@@ -73,15 +59,17 @@ program:
 	scripts/configure program build -DBUILD_TESTING=OFF
 	cmake --build build -j $(JOBS) --target nspr-largefile-check nspr-largefile-matrix
 
-# The quick loop: the native suite alone.
+# The quick loop: the native build's unit tests alone.
 check: $(NATIVE)
-	$(CTEST) build
+	$(CTEST) build -LE suite
 
-# Every suite, each with its log, and a table of how they went; first, that
-# there is room for them.
+# Every suite side by side through CTest, each with its log, as JUnit in
+# build/suites.xml, and a table of how they went; first, that there is room
+# for them.
 test: room build
-	rm -rf $(REPORTS)
-	scripts/run-suites build/suite-logs $(SUITES)
+	rm -rf $(REPORTS) build/suite-logs
+	start=$$(date +%s); $(CTEST) build -L suite --output-junit suites.xml; \
+	  scripts/suite-table build/suite-logs $$(( $$(date +%s) - start )) $$($(SUITE_LIST))
 
 room:
 	scripts/check-room
@@ -114,7 +102,8 @@ $(RUNS): run-%:
 # under it still passes in one of two runs, and the log keeps the one that
 # failed.
 $(TESTS): test-%: build-%
-	$(CTEST) build-$* $(if $(filter win%,$*),--repeat until-pass:2)
+	$(if $(filter $(WINE_TARGETS),$*),trap 'scripts/with-wine build-$*/wine wineserver -k; exit 143' INT TERM;) \
+	  $(CTEST) build-$* $(if $(filter $(WINE_TARGETS),$*),--repeat until-pass:2)
 
 # NSPR with the project's patches (nspr-patches/): every check passes.
 test-nspr-fixes: test-fixed test-fixed-i386 test-fixed-win64

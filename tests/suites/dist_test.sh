@@ -13,6 +13,8 @@ scripts/install-deps unzip binutils || exit 1
 version=$(sed -n 's/^project(.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-dist.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Stopped (by make test's timeout, say), it ends through its EXIT trap.
+trap 'exit 143' INT TERM
 
 failures=0 passed=0
 fail() { echo "FAIL $triplet: $*"; failures=$((failures + 1)); }

@@ -73,6 +73,8 @@ multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-kernel.XXXXXX")
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+# Stopped (by make test's timeout, say), it ends through its EXIT trap.
+trap 'exit 143' INT TERM
 
 # The folder of a build's program: build for the native one.
 build_dir() { [ "$1" = native ] && echo "$host_build" || echo "$top/build-$1"; }

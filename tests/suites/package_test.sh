@@ -54,6 +54,8 @@ cleanup() {
 }
 logs=""
 trap 'cleanup; [ -z "$logs" ] || rm -rf "$logs"; "${sudo[@]}" rm -rf "$roots"' EXIT
+# Stopped (by make test's timeout, say), it ends through its EXIT trap.
+trap 'exit 143' INT TERM
 in_root() { "$top/scripts/in-root" --layer "$layer" "$root" "$@"; }
 # What the test wrote into the root, or left there: in its layer.
 in_layer() { echo "$layer/upper$1"; }

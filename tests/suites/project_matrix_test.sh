@@ -36,6 +36,8 @@ bash "$top/tests/project/tables_docs_test.sh" "$top" "$build" || failed=1
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+# Stopped (by make test's timeout, say), it ends through its EXIT trap.
+trap 'exit 143' INT TERM
 "$matrix" --full --format=markdown "$reports"/{native,nolfs,armhf}.json >"$work/three.md" || exit 1
 python3 - "$work/three.md" <<'PY' || failed=1
 import sys

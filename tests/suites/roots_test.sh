@@ -36,6 +36,8 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/nspr-largefile-roots.XXXXXX")
 trap '"${sudo[@]}" rm -rf "$work"' EXIT
+# Stopped (by make test's timeout, say), it ends through its EXIT trap.
+trap 'exit 143' INT TERM
 
 failures=0 passed=0 skipped=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
