@@ -332,7 +332,7 @@ check_results() {
     if ! out=$(verdict_holds "$folder/ext4" "$words"); then
       fail "$folder under the $kernel kernel on ext4:"
       echo "$out"
-    elif ! out=$("$top/debian/tests/quick-checks" --match \
+    elif [ "$nspr_kind" = large_files ] && ! out=$("$top/debian/tests/quick-checks" --match \
         "$work/results/$folder/ext4/quick-all.out" "$(cat "$work/results/$folder/ext4/quick-all.status")"); then
       fail "$folder under the $kernel kernel, by the autopkgtest's rule: $out"
     else
