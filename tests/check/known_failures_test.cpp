@@ -74,6 +74,14 @@ TEST(KnownFailures, ExplainEveryMeasuredFailOnTheKindsTheyName) {
 }
 
 TEST(KnownFailures, AreWhollyRead) {
+  // Every row of the file is one known failure: none of another width
+  // is passed over.
+  std::ifstream in(KNOWN_FAILURES_FILE);
+  std::size_t rows = 0;
+  for (std::string line; std::getline(in, line);)
+    rows += !line.empty() && line[0] != '#';
+  ASSERT_GT(rows, 1u);
+  EXPECT_EQ(known_failures().size(), rows - 1);
   std::set<std::string> causes;
   for (const known_failure& known : known_failures()) {
     EXPECT_FALSE(known.why.empty()) << known.cause;
