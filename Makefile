@@ -2,6 +2,9 @@
 
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# How many suites of `make test` run side by side: each uses every core, and
+# most wait on the disk or an emulator much of the time.
+SUITE_JOBS ?= $(shell [ $(JOBS) -gt 8 ] && echo 6 || echo 4)
 PREFIX ?= /usr/local
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 export BUILD_TYPE
@@ -68,7 +71,8 @@ check: $(NATIVE)
 # for them.
 test: room build
 	rm -rf $(REPORTS) build/suite-logs
-	start=$$(date +%s); $(CTEST) build -L suite --output-junit suites.xml; \
+	start=$$(date +%s); ctest --output-on-failure -j $(SUITE_JOBS) --test-dir build -L suite \
+	  --output-junit suites.xml; \
 	  scripts/suite-table build/suite-logs $$(( $$(date +%s) - start )) $$($(SUITE_LIST))
 
 room:
