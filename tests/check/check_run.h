@@ -141,6 +141,10 @@ inline std::string verdict_err(const nspr_verdict& v, const std::string& path) {
   if (!posix_program())              \
   GTEST_SKIP() << "needs TMPDIR or LD_PRELOAD, which only a POSIX program has"
 
+#define SKIP_UNLESS_TERMINALS() \
+  if (!pseudo_terminals())       \
+  GTEST_SKIP() << "needs a pseudo-terminal, which cannot be opened here (no devpts at /dev/pts)"
+
 class CheckRun : public ::testing::Test {
  protected:
   void SetUp() override {

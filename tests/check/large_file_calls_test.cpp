@@ -807,6 +807,7 @@ TEST_F(CheckRun, AnInheritedIgnoredSignalStaysIgnored) {
 // lines repeat none but as a count of the checks it left unjudged.
 TEST_F(CheckRun, TerminalHearsEachCauseOnceInItsPlace) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   if (nspr_kind() != "large_files")
     GTEST_SKIP() << "needs an NSPR that opens the scratch file";
   const std::pair<const char*, const char*> cases[] = {
@@ -849,6 +850,7 @@ TEST_F(CheckRun, TerminalHearsEachCauseOnceInItsPlace) {
 // no line has; off one, standard error stays as it was.
 TEST_F(CheckRun, TerminalHearsTheVerdict) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   if (nspr_kind() != "large_files")
     GTEST_SKIP() << "needs an NSPR that passes";
   make_sparse_test_file(path);

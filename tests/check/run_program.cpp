@@ -237,6 +237,21 @@ const int open_files_before_exec = 1024;
 
 }  // namespace
 
+bool pseudo_terminals() {
+  static const bool can = [] {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+      return false;
+    const bool opened = grantpt(master) == 0 && unlockpt(master) == 0 && [&] {
+      const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      return slave >= 0 && close(slave) == 0;
+    }();
+    close(master);
+    return opened;
+  }();
+  return can;
+}
+
 void take_program_arguments(int argc, char** argv) {
   std::string emulator_words;
   const std::pair<std::string, std::string*> options[] = {

@@ -104,6 +104,10 @@ bool limits_reach_the_program();
 // preloaded under it. A Windows program runs under Wine.
 bool posix_program();
 
+// Whether a pseudo-terminal can be opened here: a plain chroot whose /dev
+// was bound without /dev/pts has none.
+bool pseudo_terminals();
+
 // Under Wine the program's temporary directory is the Wine prefix's own:
 // returns true with its host path in *host_dir and the path the program
 // prints in *shown_dir (ending in a separator). Otherwise returns false, and

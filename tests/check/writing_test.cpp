@@ -69,6 +69,7 @@ bool enough_room(const std::string& dir, std::uint64_t bytes) {
 // times.
 TEST_F(CheckRun, ShowsHowTheWritingGoesOnATerminal) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   const std::uint64_t cut = five_gib - quarter_gib;
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 1.25 GiB free in " << dir;
@@ -115,6 +116,7 @@ std::vector<std::string> drawn_segments(const std::string& err) {
 // onto a new line at every redraw, and no blank line follows the last one.
 TEST_F(CheckRun, ProgressLineFitsTheTerminal) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   const std::uint64_t cut = five_gib - eighth_gib;
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 1.125 GiB free in " << dir;
@@ -162,6 +164,7 @@ TEST_F(CheckRun, WritesNothingToStandardErrorWhenItIsNoTerminal) {
 // error; on one it ends the progress line, and the verdict follows.
 TEST_F(CheckRun, FileSizeLimitIsReportedAndALaterRunCompletesTheFile) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   const std::uint64_t cut = four_gib - (1 << 20);
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 2 GiB free in " << dir;
@@ -231,6 +234,7 @@ class WritingStopped : public CheckRun,
 
 TEST_P(WritingStopped, IsShownWithItsCause) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   const std::string line = std::string("Writing stopped at 5.0 GiB of 5.0 GiB: ") +
                            program_strerror(GetParam().error);
   for (const bool on_terminal : {true, false}) {
@@ -272,6 +276,7 @@ void wait_for_writing_to_start(const std::string& path,
 // left is a short file of the pattern that a later run completes.
 TEST_F(CheckRun, StopSignalEndsTheWritingWithItsLine) {
   SKIP_UNLESS_POSIX_PROGRAM();
+  SKIP_UNLESS_TERMINALS();
   if (!enough_room(dir, five_gib))
     GTEST_SKIP() << "needs 6 GiB free in " << dir;
   const std::pair<int, bool> cases[] = {
@@ -337,6 +342,7 @@ TEST_F(CheckRun, TooLittleMemoryForTheBuffersIsSaid) {
 // short by a quarter of a gigabyte: the first run alone writes it from
 // nothing.
 TEST_F(CheckRun, OverlappingRunsWriteTheFileOnce) {
+  SKIP_UNLESS_TERMINALS();
   const std::uint64_t cut = five_gib - quarter_gib;
   if (!enough_room(dir, five_gib - cut))
     GTEST_SKIP() << "needs 1.25 GiB free in " << dir;
