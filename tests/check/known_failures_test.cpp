@@ -6,44 +6,12 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "known_failures.h"
+#include "verdict_table.h"
 
 namespace {
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string field; std::getline(in, field, '|');)
-    fields.push_back(field);
-  return fields;
-}
-
-// Each FAIL cell of verdicts.txt: its call, its words, its column.
-struct measured_failure {
-  std::string call, words, column;
-};
-
-std::vector<measured_failure> measured_failures() {
-  std::vector<measured_failure> found;
-  std::vector<std::string> columns;
-  std::ifstream in(TESTS_DIR "/verdicts.txt");
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#')
-      continue;
-    const std::vector<std::string> fields = fields_of(line);
-    if (columns.empty()) {
-      columns = fields;
-      continue;
-    }
-    for (std::size_t c = 1; c < fields.size() && c < columns.size(); ++c)
-      if (fields[c] != "ok")
-        found.push_back({fields[0], fields[c], columns[c]});
-  }
-  return found;
-}
 
 TEST(KnownFailures, ExplainEveryMeasuredFailOnTheKindsTheyName) {
   const std::vector<measured_failure> measured = measured_failures();

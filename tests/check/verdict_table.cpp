@@ -78,6 +78,15 @@ std::string calls_output(int group) {
   return text;
 }
 
+std::vector<measured_failure> measured_failures() {
+  std::vector<measured_failure> found;
+  for (const call_row& row : table().rows)
+    for (std::size_t c = 0; c < row.failures.size(); ++c)
+      if (!row.failures[c].empty())
+        found.push_back({row.line, row.failures[c], table().columns[c]});
+  return found;
+}
+
 int call_count() { return static_cast<int>(table().rows.size()); }
 
 int failed_calls(int group) {

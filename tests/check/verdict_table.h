@@ -5,6 +5,7 @@
 // of NSPR (tests/check/verdicts.txt), and the builds held to each.
 
 #include <string>
+#include <vector>
 
 // The column of verdicts this build is held to (--calls); -1 when there is
 // no such column.
@@ -15,6 +16,12 @@ int nspr_group();
 // "Checking NSPR ...", then a line per call, a FAIL marked as the table of
 // known failures has it.
 std::string calls_output(int group);
+
+// Each FAIL of every column: its call's line, what it says, the column.
+struct measured_failure {
+  std::string call, words, column;
+};
+std::vector<measured_failure> measured_failures();
 
 // How many calls --all checks, and how many of them fail for the column.
 int call_count();
